@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// Titles every message box of the program.
+inline const QString kApplicationName = QStringLiteral("Curva di transizione");

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/screen.h"
+
+// The welcome screen: the note with the ellipse formulas and "AVANTI".
+class Form1 : public Screen {
+public:
+    using Screen::Screen;
+
+    QString name() const override { return QStringLiteral("Form1"); }
+    bool opensMaximized() const override { return false; }
+    bool hasActivation() const override { return false; }
+
+    void Command1_Click();
+
+protected:
+    QWidget *createWindow() override;
+};

@@ -1,0 +1,148 @@
+#include "app/shell.h"
+
+#include "app/form1.h"
+#include "app/messagebox.h"
+#include "calibration/form2.h"
+#include "parameters/form3.h"
+#include "plot/form4.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+Shell::Shell(MessageBox &messages, Quit quit) : messages_(messages), quit_(std::move(quit)) {
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Shell::focusWindowChanged);
+}
+
+// Windows go before the screen objects, so that no handler runs on a half-destroyed screen.
+Shell::~Shell() {
+    ending_ = true;
+    for (Screen *s : {static_cast<Screen *>(form4_.get()), static_cast<Screen *>(form3_.get()),
+                      static_cast<Screen *>(form2_.get()), static_cast<Screen *>(form1_.get())}) {
+        if (s != nullptr)
+            delete s->window();
+    }
+}
+
+Form1 &Shell::form1() {
+    if (!form1_)
+        form1_ = std::make_unique<Form1>(*this);
+    return *form1_;
+}
+
+Form2 &Shell::form2() {
+    if (!form2_)
+        form2_ = std::make_unique<Form2>(*this);
+    return *form2_;
+}
+
+Form3 &Shell::form3() {
+    if (!form3_)
+        form3_ = std::make_unique<Form3>(*this);
+    return *form3_;
+}
+
+Form4 &Shell::form4() {
+    if (!form4_)
+        form4_ = std::make_unique<Form4>(*this);
+    return *form4_;
+}
+
+void Shell::start() {
+    showScreen(form1());
+}
+
+void Shell::showScreen(Screen &screen) {
+    if (ending_)
+        return;
+    QWidget *w = nullptr;
+    if (screen.ensureWindow()) {
+        w = screen.window();
+        if (screen.opensMaximized())
+            w->showMaximized();
+        else
+            w->show();
+        watch(w);
+    } else {
+        w = screen.window();
+        if (w->isMinimized())
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->show();
+    }
+    w->raise();
+    w->activateWindow();
+}
+
+void Shell::endProgram() {
+    ending_ = true;
+    pending_ = nullptr;
+    for (Screen *s : {static_cast<Screen *>(form1_.get()), static_cast<Screen *>(form2_.get()),
+                      static_cast<Screen *>(form3_.get()), static_cast<Screen *>(form4_.get())}) {
+        if (s != nullptr && s->window() != nullptr)
+            s->window()->close();
+    }
+    quit_();
+}
+
+void Shell::message(const QString &text) {
+    messages_.show(text);
+}
+
+void Shell::watch(QWidget *window) {
+    if (QWindow *handle = window->windowHandle())
+        handle->installEventFilter(this);
+}
+
+Screen *Shell::screenOf(const QWindow *window) const {
+    for (Screen *s : {static_cast<Screen *>(form1_.get()), static_cast<Screen *>(form2_.get()),
+                      static_cast<Screen *>(form3_.get()), static_cast<Screen *>(form4_.get())}) {
+        if (s != nullptr && s->window() != nullptr && s->window()->windowHandle() == window)
+            return s;
+    }
+    return nullptr;
+}
+
+// The activation rule: a screen's handler runs when its window becomes the active window and the
+// program's window active before it was another screen. A null focus window (another application
+// is active) and windows that are no screen (a message box) leave the last active screen as it
+// was, so coming back from them runs nothing.
+void Shell::focusWindowChanged(QWindow *window) {
+    if (ending_ || window == nullptr)
+        return;
+    Screen *screen = screenOf(window);
+    if (screen == nullptr || screen == lastActive_)
+        return;
+    lastActive_ = screen;
+    if (!screen->hasActivation())
+        return;
+    pending_ = screen;
+    // Run from the event loop rather than inside the focus notification, so that a message box
+    // opened by the handler starts from a settled focus state.
+    QMetaObject::invokeMethod(this, &Shell::runPendingActivation, Qt::QueuedConnection);
+}
+
+// The handler draws on the window, so it waits until the window is on screen at its final size.
+void Shell::runPendingActivation() {
+    if (ending_ || pending_ == nullptr)
+        return;
+    QWidget *w = pending_->window();
+    if (w == nullptr) {
+        pending_ = nullptr;
+        return;
+    }
+    QWindow *handle = w->windowHandle();
+    if (handle == nullptr || !handle->isExposed())
+        return; // the window's first expose runs it
+    Screen *screen = pending_;
+    pending_ = nullptr;
+    screen->Form_Activate();
+}
+
+bool Shell::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Expose && pending_ != nullptr && pending_->window() != nullptr &&
+        pending_->window()->windowHandle() == watched) {
+        QMetaObject::invokeMethod(this, &Shell::runPendingActivation, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class MessageBox;
+class QWindow;
+class Screen;
+class Form1;
+class Form2;
+class Form3;
+class Form4;
+
+// The application shell: the four screen objects, showing a screen, ending the program, the
+// message box, and the rule that decides when a screen's activation handler runs.
+class Shell : public QObject {
+    Q_OBJECT
+
+public:
+    using Quit = std::function<void()>;
+
+    Shell(MessageBox &messages, Quit quit);
+    ~Shell() override;
+
+    // Each screen exists once; it is made the first time it is asked for and lives until the
+    // shell goes.
+    Form1 &form1();
+    Form2 &form2();
+    Form3 &form3();
+    Form4 &form4();
+
+    // Opens the welcome screen as a normal window. Nothing else runs at start.
+    void start();
+
+    // Makes the screen's window if it has none, shows it, brings it to the front and makes it
+    // the active window; its activation handler then runs by the activation rule.
+    void showScreen(Screen &screen);
+
+    // Closes every window at once and stops; no handler runs on the way out.
+    void endProgram();
+
+    // Shows a message and returns once the user has closed it.
+    void message(const QString &text);
+
+    bool ending() const { return ending_; }
+
+    // The screen whose window was the program's last active screen window.
+    Screen *lastActiveScreen() const { return lastActive_; }
+
+private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void focusWindowChanged(QWindow *window);
+    void runPendingActivation();
+    Screen *screenOf(const QWindow *window) const;
+    void watch(QWidget *window);
+
+    MessageBox &messages_;
+    Quit quit_;
+    bool ending_ = false;
+    Screen *lastActive_ = nullptr;
+    Screen *pending_ = nullptr;
+    std::unique_ptr<Form1> form1_;
+    std::unique_ptr<Form2> form2_;
+    std::unique_ptr<Form3> form3_;
+    std::unique_ptr<Form4> form4_;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+// Places and sizes of windows and controls are designed in twips (1/1440 inch); at 96 dots per
+// inch 15 twips make one logical pixel.
+constexpr int twips(int t) {
+    return (t + 7) / 15;
+}
+
+constexpr QSize twipsSize(int width, int height) {
+    return QSize(twips(width), twips(height));
+}
+
+constexpr QRect twipsRect(int left, int top, int width, int height) {
+    return QRect(twips(left), twips(top), twips(width), twips(height));
+}

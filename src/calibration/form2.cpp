@@ -1,0 +1,159 @@
+#include "calibration/form2.h"
+
+#include "app/controls.h"
+#include "app/degrees.h"
+#include "app/shell.h"
+#include "app/twips.h"
+#include "app/wrapbutton.h"
+#include "parameters/form3.h"
+#include "surface/surfacewidget.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace {
+constexpr float kScaleWidth = 146367.36f;  // 146367.359375 in single precision
+constexpr double kRadius = 36367.36328125; // the single-precision 36367.363, used as a double
+constexpr double kStartRatio = 0.51;
+constexpr double kThreshold = 0.53;
+constexpr int kCircleColour = 4;
+} // namespace
+
+QWidget *Form2::createWindow() {
+    auto *w = new Form2Window;
+    prepareTopLevel(w, twipsSize(9855, 6840));
+
+    // The surface fills the client area behind the controls, which are made after it.
+    w->surface = new SurfaceWidget(SurfaceWidget::Memory::NotRetained, w);
+    auto *layout = new QGridLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(w->surface);
+
+    w->HScroll1 = new QScrollBar(Qt::Horizontal, w);
+    w->HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    w->HScroll1->setGeometry(twipsRect(480, 1080, 5895, 255));
+    w->HScroll1->setRange(1, 30);
+    w->HScroll1->setSingleStep(1);
+    w->HScroll1->setPageStep(1);
+    w->HScroll1->setValue(1);
+    // A dragged thumb changes the value only when it is let go.
+    w->HScroll1->setTracking(false);
+    w->HScroll1->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(w->HScroll1, &QScrollBar::valueChanged, w, [this] { HScroll1_Change(); });
+
+    w->Text1 = new QLineEdit(QStringLiteral("Text1"), w);
+    w->Text1->setObjectName(QStringLiteral("Text1"));
+    w->Text1->setGeometry(twipsRect(360, 2880, 735, 375));
+
+    w->Command1 = new QPushButton(QStringLiteral("OK - continua"), w);
+    w->Command1->setObjectName(QStringLiteral("Command1"));
+    w->Command1->setGeometry(twipsRect(3120, 2880, 1575, 615));
+    QObject::connect(w->Command1, &QPushButton::clicked, w, [this] { Command1_Click(); });
+
+    w->Command2 = new WrapButton(QStringLiteral("KLICCARE  sulla barra di scorrimento fino a che "
+                                                "la figura  risulti una CIRCONFERENZA"),
+                                 w);
+    w->Command2->setObjectName(QStringLiteral("Command2"));
+    w->Command2->setGeometry(twipsRect(360, 1560, 6255, 735));
+
+    w->Command3 = new QPushButton(QStringLiteral("ESCI"), w);
+    w->Command3->setObjectName(QStringLiteral("Command3"));
+    w->Command3->setGeometry(twipsRect(360, 4080, 1695, 615));
+    QObject::connect(w->Command3, &QPushButton::clicked, w, [this] { Command3_Click(); });
+
+    w->Label1 = makeLabel(QStringLiteral("Label1"),
+                          QStringLiteral("Per calibrare l' impostazione corretta della "
+                                         "risoluzione dello SCHERMO"),
+                          twipsRect(360, 240, 9135, 495), w);
+    w->Label1->setFont(titleFont(false));
+    paintRed(w->Label1);
+
+    for (QPushButton *b : {w->Command1, w->Command2, w->Command3})
+        b->setAutoDefault(false);
+    QWidget::setTabOrder(w->HScroll1, w->Text1);
+    QWidget::setTabOrder(w->Text1, w->Command1);
+    QWidget::setTabOrder(w->Command1, w->Command2);
+    QWidget::setTabOrder(w->Command2, w->Command3);
+    w->HScroll1->setFocus();
+    return w;
+}
+
+void Form2::Form_Activate() {
+    if (Form2Window *w = ui())
+        activate(*w->surface);
+}
+
+void Form2::activate(Surface &surface) {
+    P1 = kDegreeToRadian;
+    Incr = kStartRatio;
+    showRatio();
+    COORDINATE(surface);
+    TRACCIA(surface);
+}
+
+void Form2::HScroll1_Change() {
+    if (Form2Window *w = ui())
+        scrollChanged(w->HScroll1->value(), *w->surface);
+}
+
+void Form2::scrollChanged(int value, Surface &surface) {
+    const double ratio = value * 0.02 + kStartRatio;
+    // A taller figure would hide under the flatter ones drawn so far, so only then is the
+    // picture cleared; moving right leaves the earlier figures on screen.
+    if (Incr > ratio)
+        surface.clear();
+    Incr = ratio;
+    showRatio();
+    COORDINATE(surface);
+    TRACCIA(surface);
+}
+
+void Form2::COORDINATE(Surface &surface) {
+    surface.selectUnit(Surface::Unit::UserDefined);
+    surface.setPenWidth(1);
+    surface.setScaleWidth(kScaleWidth);
+    surface.setScaleHeight(toSingle(Incr * static_cast<double>(surface.scaleWidth())));
+    const float width = surface.scaleWidth();
+    const float height = surface.scaleHeight();
+    CX = width / 2 + 20000;
+    CY = height / 2;
+    surface.line(CX, 0, CX, height);
+    surface.line(0, CY, width, CY);
+    TRACCIA(surface);
+}
+
+// The test figure: 3600 points on a circle in user units, clockwise on screen from the right.
+void Form2::TRACCIA(Surface &surface) {
+    const double p1 = P1;
+    for (double i = 0; i <= 360; i += 0.1) {
+        XR = std::cos(p1 * i) * kRadius;
+        YR = std::sin(p1 * i) * kRadius;
+        surface.setPenWidth(1);
+        surface.point(toSingle(CX + XR), toSingle(CY + YR), kCircleColour);
+    }
+}
+
+void Form2::Command1_Click() {
+    if (Incr > kThreshold)
+        shell_.showScreen(shell_.form3());
+    else
+        shell_.message(QStringLiteral("Impostare la risoluzione SCHERMO"));
+}
+
+void Form2::Command3_Click() {
+    shell_.endProgram();
+}
+
+QString Form2::ratioText(double ratio) {
+    return QLocale().toString(ratio, 'g', 15);
+}
+
+void Form2::showRatio() {
+    if (Form2Window *w = ui())
+        w->Text1->setText(ratioText(Incr));
+}

@@ -1,0 +1,44 @@
+#include "parameters/fieldreader.h"
+
+#include "app/shell.h"
+
+#include <QLineEdit>
+
+#include <cmath>
+
+QColor fieldColour(const QLineEdit &field) {
+    return field.palette().color(QPalette::Base);
+}
+
+void setFieldColour(QLineEdit &field, const QColor &colour) {
+    QPalette p = field.palette();
+    p.setColor(QPalette::Base, colour);
+    field.setPalette(p);
+}
+
+std::optional<double> parseNumber(const QString &text, const QLocale &locale) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = locale.toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+void readField(QLineEdit &field, FieldValue &variable, const FieldRule &rule, Shell &shell) {
+    const std::optional<double> number = parseNumber(field.text());
+    if (!number) {
+        shell.message(rule.message);
+        field.setText(QString());
+        setFieldColour(field, kFieldRejected);
+        variable = FieldValue::rejected();
+        return;
+    }
+    variable = FieldValue::number(*number);
+    if (rule.refuseZero && *number == 0.0) {
+        shell.message(QStringLiteral("Non Valido ALFA0=0 "));
+        variable = FieldValue::rejected();
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/screen.h"
+#include "parameters/fieldvalue.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Surface;
+class SurfaceWidget;
+
+// The plot screen's window and its controls.
+class Form4Window : public QWidget {
+public:
+    SurfaceWidget *surface = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command3 = nullptr;
+    QPushButton *Command4 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QLineEdit *Text2 = nullptr;
+};
+
+// The plot screen: the axes through O and through O', ellipses A and B, and the transition curve
+// that leads from A to B, with its level lines on request.
+class Form4 : public Screen {
+public:
+    using Screen::Screen;
+
+    QString name() const override { return QStringLiteral("Form4"); }
+
+    void Form_Activate() override;
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+
+    void LeggiText1();
+    void LeggiText2();
+
+    // The plotting routines, on any surface. levelLines is whether "Traccia linee di LIVELLO"
+    // reads as pressed, which holds exactly while its own press is handled.
+    void plot(Surface &surface);
+    void CALCOLA(Surface &surface, bool levelLines);
+
+    Form4Window *ui() const { return static_cast<Form4Window *>(window()); }
+
+    // The screen's variables.
+    FieldValue OX, OY;
+    float P1 = 0.0f;
+    double Va = 0, Vb = 0, Vc = 0, Vd = 0;
+    double AF0 = 0, AF1 = 0, AFn = 0;
+    float CX = 0.0f, CY = 0.0f;
+    double DIF = 0, EDIF = 0, E1 = 0;
+
+    // The messages of the two fields of O', and the one shown when a value of the parameters
+    // screen is no number.
+    static const QString kOXMessage;
+    static const QString kOYMessage;
+    static const QString kInvalidParameters;
+
+protected:
+    QWidget *createWindow() override;
+
+private:
+    void readCentreField(QLineEdit *field, FieldValue &variable, const QString &message);
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+// The drawing surface on which the calibration and plot screens draw: a canvas with a user scale
+// (origin at the top-left corner, x to the right, y downwards), a pen, points, lines and clear.
+// Coordinates are single-precision user units; what falls outside the client area does not show.
+class Surface {
+public:
+    enum class Unit { UserDefined, Centimetre };
+    enum class PenStyle { Solid, Dotted };
+
+    virtual ~Surface() = default;
+
+    // Resets the scale to the client area measured in the unit; setting a scale width and height
+    // afterwards governs.
+    virtual void selectUnit(Unit unit) = 0;
+    virtual void setScaleWidth(float width) = 0;
+    virtual void setScaleHeight(float height) = 0;
+    virtual float scaleWidth() const = 0;
+    virtual float scaleHeight() const = 0;
+
+    // Pen width in pixels. A dotted style shows only at width 1; wider pens draw solid.
+    virtual void setPenWidth(int width) = 0;
+    virtual void setPenStyle(PenStyle style) = 0;
+
+    // A dot the pen width across, centred on (x, y), in a palette colour; the style does not apply.
+    virtual void point(float x, float y, int colour) = 0;
+    // A line in the pen's width and style, in a palette colour or, without one, the foreground.
+    virtual void line(float x1, float y1, float x2, float y2,
+                      std::optional<int> colour = std::nullopt) = 0;
+    // Paints everything in the background colour; scale and pen stay.
+    virtual void clear() = 0;
+};
+
+// The one rounding of a double-precision result to the single precision in which coordinates are
+// handed to the surface. Values beyond the single-precision range become infinite, which the
+// surface never draws.
+inline float toSingle(double value) {
+    constexpr double limit = std::numeric_limits<float>::max();
+    if (value > limit)
+        return std::numeric_limits<float>::infinity();
+    if (value < -limit)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
