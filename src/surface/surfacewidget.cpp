@@ -18,6 +18,18 @@ constexpr double kPixelsPerCentimetre = 96.0 / 2.54;
 bool clipSegment(double &x1, double &y1, double &x2, double &y2, double left, double top,
                  double right, double bottom) {
     const double dx = x2 - x1, dy = y2 - y1;
+    // Axis-parallel lines keep their exact coordinate, whatever the size of their ends.
+    if (dy == 0.0 || dx == 0.0) {
+        if (dy == 0.0 && (y1 < top || y1 > bottom))
+            return false;
+        if (dx == 0.0 && (x1 < left || x1 > right))
+            return false;
+        x1 = std::clamp(x1, left, right);
+        x2 = std::clamp(x2, left, right);
+        y1 = std::clamp(y1, top, bottom);
+        y2 = std::clamp(y2, top, bottom);
+        return true;
+    }
     double t0 = 0.0, t1 = 1.0;
     const double p[4] = {-dx, dx, -dy, dy};
     const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
@@ -36,11 +48,12 @@ bool clipSegment(double &x1, double &y1, double &x2, double &y2, double left, do
             return false;
     }
     const double sx = x1, sy = y1;
-    x1 = sx + t0 * dx;
-    y1 = sy + t0 * dy;
-    x2 = sx + t1 * dx;
-    y2 = sy + t1 * dy;
-    return true;
+    // Ends far outside lose precision on the way in; the clamps keep them on the rectangle.
+    x1 = std::clamp(sx + t0 * dx, left, right);
+    y1 = std::clamp(sy + t0 * dy, top, bottom);
+    x2 = std::clamp(sx + t1 * dx, left, right);
+    y2 = std::clamp(sy + t1 * dy, top, bottom);
+    return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
 }
 
 } // namespace
@@ -64,6 +77,7 @@ QRgb SurfaceWidget::foreground() const {
 }
 
 void SurfaceWidget::selectUnit(Unit unit) {
+    fitImage();
     if (unit == Unit::Centimetre) {
         scaleWidth_ = static_cast<float>(width() / kPixelsPerCentimetre);
         scaleHeight_ = static_cast<float>(height() / kPixelsPerCentimetre);
@@ -94,7 +108,8 @@ void SurfaceWidget::setPenStyle(PenStyle style) {
     penStyle_ = style;
 }
 
-bool SurfaceWidget::toPixel(float x, float y, double &px, double &py) const {
+bool SurfaceWidget::toPixel(float x, float y, double &px, double &py) {
+    fitImage();
     px = static_cast<double>(x) * image_.width() / static_cast<double>(scaleWidth());
     py = static_cast<double>(y) * image_.height() / static_cast<double>(scaleHeight());
     return std::isfinite(px) && std::isfinite(py);
@@ -147,12 +162,14 @@ void SurfaceWidget::line(float x1, float y1, float x2, float y2, std::optional<i
 }
 
 void SurfaceWidget::clear() {
+    fitImage();
     endLines();
     image_.fill(background());
     touched();
 }
 
 const QImage &SurfaceWidget::image() {
+    fitImage();
     endLines();
     return image_;
 }
@@ -180,6 +197,14 @@ void SurfaceWidget::paintEvent(QPaintEvent *event) {
 }
 
 void SurfaceWidget::resizeEvent(QResizeEvent *) {
+    fitImage();
+}
+
+// The image follows the widget's size; a hidden widget learns of a resize only when shown, so
+// every operation checks.
+void SurfaceWidget::fitImage() {
+    if (image_.size() == QSize(std::max(1, width()), std::max(1, height())))
+        return;
     endLines();
     QImage resized(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
     resized.fill(background());

@@ -55,7 +55,8 @@ private:
     QRgb foreground() const;
     void touched();
     void endLines();
-    bool toPixel(float x, float y, double &px, double &py) const;
+    bool toPixel(float x, float y, double &px, double &py);
+    void fitImage();
 
     Memory memory_;
     QImage image_;

@@ -1,0 +1,260 @@
+#include "app/form1.h"
+#include "app/shell.h"
+#include "calibration/form2.h"
+#include "parameters/fieldreader.h"
+#include "parameters/form3.h"
+#include "plot/form4.h"
+#include "support.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<Shell> shell;
+    int quits = 0;
+
+    // Walks to Form4 with the default values; each screen's button is clicked as a user would.
+    void walkToPlot() {
+        shell->start();
+        settle();
+        QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
+                          Qt::LeftButton);
+        settle();
+        shell->form2().ui()->HScroll1->setValue(2);
+        QTest::mouseClick(shell->form2().ui()->Command1, Qt::LeftButton);
+        settle();
+        QTest::mouseClick(shell->form3().ui()->Command2, Qt::LeftButton);
+        settle();
+    }
+
+    void activate(Screen &screen) {
+        screen.window()->activateWindow();
+        settle();
+    }
+
+private slots:
+    void init() {
+        messages = std::make_unique<MessageRecorder>();
+        quits = 0;
+        shell = std::make_unique<Shell>(*messages, [this] { ++quits; });
+    }
+    void cleanup() {
+        shell.reset();
+        settle();
+    }
+
+    void startsOnTheWelcomeScreenOnly() {
+        shell->start();
+        settle();
+        QWidget *w = shell->form1().window();
+        QVERIFY(w != nullptr);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Form1"));
+        QVERIFY(!w->isMaximized());
+        QCOMPARE(w->size(), QSize(778, 571));
+        QCOMPARE(QApplication::topLevelWidgets().size(), 1);
+        auto *avanti = w->findChild<QPushButton *>("Command1");
+        QCOMPARE(avanti->text(), QStringLiteral("AVANTI"));
+        QCOMPARE(avanti->geometry(), QRect(240, 376, 193, 57));
+        QVERIFY(!avanti->isDefault());
+        QWidget *note = w->findChild<QWidget *>("OLE1");
+        QCOMPARE(note->geometry(), QRect(38, 14, 633, 409));
+        // The button stands in front of the note's lower edge.
+        QCOMPARE(w->childAt(avanti->geometry().center()), avanti);
+    }
+
+    void buttonsWalkThroughTheScreens() {
+        walkToPlot();
+        QVERIFY(messages->texts.isEmpty());
+        for (Screen *s :
+             std::initializer_list<Screen *>{&shell->form2(), &shell->form3(), &shell->form4()}) {
+            QVERIFY(s->window() != nullptr);
+            QCOMPARE(s->window()->windowTitle(), s->name());
+            QVERIFY(s->window()->isMaximized());
+        }
+        QCOMPARE(shell->lastActiveScreen(), &shell->form4());
+        // Every screen that showed another stays open behind it.
+        QVERIFY(shell->form1().window()->isVisible());
+        QVERIFY(shell->form3().window()->isVisible());
+    }
+
+    // Form2's activation sets Incr back to 0.51; Form4's advances Miocolor with its curve.
+    void activationRunsWhenComingFromAnotherScreen() {
+        walkToPlot();
+        QCOMPARE(shell->form3().Miocolor, qint16(1));
+
+        QTest::mouseClick(shell->form4().ui()->Command1, Qt::LeftButton); // RIPRENDI
+        settle();
+        QCOMPARE(shell->lastActiveScreen(), &shell->form3());
+        QCOMPARE(fieldColour(*shell->form3().ui()->Text1), kFieldNormal);
+
+        activate(shell->form4()); // clicking the plot window
+        QCOMPARE(shell->form3().Miocolor, qint16(2));
+
+        shell->form2().Incr = 0.9;
+        activate(shell->form1()); // Form1 has no handler
+        activate(shell->form2());
+        QCOMPARE(shell->form2().Incr, 0.51);
+        QCOMPARE(shell->form2().ui()->HScroll1->value(), 2); // the bar stays where it was
+    }
+
+    void noActivationFromOtherApplicationsOrMessageBoxes() {
+        walkToPlot();
+        const qint16 before = shell->form3().Miocolor;
+
+        // Another application takes the focus, then the user comes back to the same window.
+        QWindow other;
+        other.show();
+        other.requestActivate();
+        settle();
+        QCOMPARE(QGuiApplication::focusWindow(), &other);
+        activate(shell->form4());
+        QCOMPARE(shell->form3().Miocolor, before);
+
+        // A message box opens over the plot and closes again.
+        auto *box = new QWidget(nullptr, Qt::Dialog);
+        box->show();
+        box->activateWindow();
+        settle();
+        QCOMPARE(QGuiApplication::focusWindow(), box->windowHandle());
+        delete box;
+        activate(shell->form4());
+        QCOMPARE(shell->form3().Miocolor, before);
+
+        // The screen that already is active: nothing either.
+        shell->showScreen(shell->form4());
+        settle();
+        QCOMPARE(shell->form3().Miocolor, before);
+    }
+
+    void secondAvantiBringsBackTheSameCalibrationScreen() {
+        shell->start();
+        settle();
+        auto *avanti = shell->form1().window()->findChild<QPushButton *>("Command1");
+        QTest::mouseClick(avanti, Qt::LeftButton);
+        settle();
+        QWidget *first = shell->form2().window();
+        shell->form2().Incr = 0.75;
+        activate(shell->form1());
+        QTest::mouseClick(avanti, Qt::LeftButton);
+        settle();
+        QCOMPARE(shell->form2().window(), first);
+        QCOMPARE(shell->form2().Incr, 0.51);
+        int calibrationWindows = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            calibrationWindows += w->windowTitle() == QStringLiteral("Form2");
+        QCOMPARE(calibrationWindows, 1);
+    }
+
+    void closedWindowComesBackInItsDesignedStateWithItsVariables() {
+        walkToPlot();
+        Form3 &form3 = shell->form3();
+        form3.ui()->Text1->setText(QStringLiteral("33"));
+        QPointer<QWidget> plot = shell->form4().window();
+
+        // Closing the plot window makes Form3 active (the window manager hands it the focus),
+        // which runs its activation.
+        setFieldColour(*form3.ui()->Text2, kFieldRejected);
+        plot->close();
+        settle();
+        activate(form3);
+        QVERIFY(plot.isNull());
+        QVERIFY(shell->form4().window() == nullptr);
+        QCOMPARE(fieldColour(*form3.ui()->Text2), kFieldNormal);
+
+        // Form3's window closed too: variables stay readable, a new window has default texts.
+        form3.window()->close();
+        settle();
+        QCOMPARE(form3.VALa.value(), 20.0);
+        QCOMPARE(shell->form2().Incr, 0.55);
+        shell->showScreen(form3);
+        settle();
+        QCOMPARE(form3.ui()->Text1->text(), QStringLiteral("20"));
+        QVERIFY(form3.window()->isMaximized());
+        QCOMPARE(form3.VALa.value(), 20.0);
+    }
+
+    void esciEndsWithAllWindowsOpenAndNothingRunsOnTheWay() {
+        walkToPlot();
+        const qint16 colour = shell->form3().Miocolor;
+        shell->form2().Incr = 0.77;
+        QTest::mouseClick(shell->form4().ui()->Command3, Qt::LeftButton);
+        settle();
+        QCOMPARE(quits, 1);
+        QVERIFY(shell->ending());
+        QCOMPARE(shell->form3().Miocolor, colour);
+        QCOMPARE(shell->form2().Incr, 0.77);
+        for (Screen *s : std::initializer_list<Screen *>{&shell->form1(), &shell->form2(),
+                                                         &shell->form3(), &shell->form4()})
+            QVERIFY(s->window() == nullptr || !s->window()->isVisible());
+    }
+
+    void esciOnEachScreenEnds() {
+        walkToPlot();
+        QTest::mouseClick(shell->form2().ui()->Command3, Qt::LeftButton);
+        QCOMPARE(quits, 1);
+        init();
+        walkToPlot();
+        QTest::mouseClick(shell->form3().ui()->Command1, Qt::LeftButton);
+        QCOMPARE(quits, 1);
+    }
+
+    // The program's event loop ends once its last window has gone, and not before.
+    void lastWindowClosingEndsTheProgram() {
+        shell->start();
+        settle();
+        QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
+                          Qt::LeftButton);
+        settle();
+        bool form2StillOpen = false;
+        QTimer::singleShot(0, this, [&] {
+            shell->form1().window()->close();
+            QTimer::singleShot(50, this, [&] {
+                form2StillOpen = shell->form2().window() != nullptr;
+                shell->form2().window()->close();
+            });
+        });
+        QTimer::singleShot(5000, this, [] { QCoreApplication::exit(2); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(form2StillOpen);
+        QCOMPARE(quits, 0);
+    }
+
+    void messagesGoThroughTheMessageBox() {
+        shell->start();
+        settle();
+        QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
+                          Qt::LeftButton);
+        settle();
+        QTest::mouseClick(shell->form2().ui()->Command1, Qt::LeftButton);
+        settle();
+        QCOMPARE(messages->texts, QStringList{QStringLiteral("Impostare la risoluzione SCHERMO")});
+        QVERIFY(shell->form3().window() == nullptr);
+    }
+
+    void resizingMovesNothing() {
+        shell->start();
+        settle();
+        QWidget *w = shell->form1().window();
+        auto *avanti = w->findChild<QPushButton *>("Command1");
+        const QRect place = avanti->geometry();
+        w->resize(400, 300);
+        settle();
+        QCOMPARE(avanti->geometry(), place);
+        w->resize(1200, 900);
+        settle();
+        QCOMPARE(avanti->geometry(), place);
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "test_shell.moc"
