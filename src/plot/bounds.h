@@ -7,3 +7,8 @@
 inline bool outside(double value, float bound) {
     return !(std::fabs(value) <= static_cast<double>(bound));
 }
+
+// A line is handed to the surface only when both its ends are finite in single precision.
+inline bool finiteEnds(float x1, float y1, float x2, float y2) {
+    return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
+}

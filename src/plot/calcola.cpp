@@ -84,8 +84,10 @@ void Form4::CALCOLA(Surface &surface, bool levelLines) {
             if (counter == 4) {
                 counter = 0;
                 surface.setPenWidth(1);
-                surface.line(toSingle(CX + xA), toSingle(CY - yA), toSingle(CX + xB),
-                             toSingle(CY - yB), Miocolor + 2);
+                const float x1 = toSingle(CX + xA), y1 = toSingle(CY - yA);
+                const float x2 = toSingle(CX + xB), y2 = toSingle(CY - yB);
+                if (finiteEnds(x1, y1, x2, y2))
+                    surface.line(x1, y1, x2, y2, Miocolor + 2);
             } else {
                 ++counter;
             }

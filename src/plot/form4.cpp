@@ -154,8 +154,11 @@ void Form4::plot(Surface &surface) {
     surface.setPenWidth(1);
     surface.setPenStyle(Surface::PenStyle::Dotted);
     const double ox = OX.value(), oy = OY.value();
-    surface.line(toSingle(CX + ox), 0, toSingle(CX + ox), height);
-    surface.line(0, toSingle(CY - oy), width, toSingle(CY - oy));
+    const float xB = toSingle(CX + ox), yB = toSingle(CY - oy);
+    if (finiteEnds(xB, 0, xB, height))
+        surface.line(xB, 0, xB, height);
+    if (finiteEnds(0, yB, width, yB))
+        surface.line(0, yB, width, yB);
 
     // Both ellipses at whole degrees of the parametric angle; B's point is dropped whenever A's is.
     for (int i = 0; i <= 360; ++i) {
