@@ -1,3 +1,4 @@
+#include "app/controls.h"
 #include "app/messagebox.h"
 #include "app/shell.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char *argv[]) {
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
+    useDialogFont();
 
     QtMessageBox messages;
     Shell shell(messages, [] { QCoreApplication::exit(0); });

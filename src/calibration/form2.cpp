@@ -69,7 +69,7 @@ QWidget *Form2::createWindow() {
     w->Label1 = makeLabel(QStringLiteral("Label1"),
                           QStringLiteral("Per calibrare l' impostazione corretta della "
                                          "risoluzione dello SCHERMO"),
-                          twipsRect(360, 240, 9135, 495), w);
+                          twipsRect(360, 240, 9135, 495), w, true);
     w->Label1->setFont(titleFont(false));
     paintRed(w->Label1);
 

@@ -55,11 +55,15 @@ QWidget *Form4::createWindow() {
 
     // The large label first, so that the small captions and the fields stand in front of it.
     w->Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Coordinate di  O'"),
-                          twipsRect(5280, 960, 1575, 1335), w);
-    makeLabel(QStringLiteral("Label2"), QStringLiteral("OX"), twipsRect(5280, 1320, 375, 255), w);
-    makeLabel(QStringLiteral("Label4"), QStringLiteral("OX"), twipsRect(5280, 1320, 375, 255), w);
-    makeLabel(QStringLiteral("Label3"), QStringLiteral("OY"), twipsRect(5280, 1800, 375, 375), w);
-    makeLabel(QStringLiteral("Label5"), QStringLiteral("OY"), twipsRect(5280, 1800, 495, 375), w);
+                          twipsRect(5280, 960, 1575, 1335), w, true);
+    makeLabel(QStringLiteral("Label2"), QStringLiteral("OX"), twipsRect(5280, 1320, 375, 255), w,
+              true);
+    makeLabel(QStringLiteral("Label4"), QStringLiteral("OX"), twipsRect(5280, 1320, 375, 255), w,
+              true);
+    makeLabel(QStringLiteral("Label3"), QStringLiteral("OY"), twipsRect(5280, 1800, 375, 375), w,
+              true);
+    makeLabel(QStringLiteral("Label5"), QStringLiteral("OY"), twipsRect(5280, 1800, 495, 375), w,
+              true);
 
     w->Text1 = new QLineEdit(QStringLiteral("30"), w);
     w->Text1->setObjectName(QStringLiteral("Text1"));

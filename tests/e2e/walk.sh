@@ -1,0 +1,141 @@
+#!/bin/bash
+# The whole walk through the four screens as a user makes it, in a real X server with a window
+# manager: clicks and keys with xdotool, checks by window titles and by screenshots read pixel by
+# pixel.   walk.sh PROGRAM OUTDIR
+set -euo pipefail
+program=$1
+out=${2:-.}
+mkdir -p "$out"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "-- $*"; }
+
+n=$((300 + RANDOM % 400))
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+export DISPLAY=:$n
+unset QT_QPA_PLATFORM
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+pids=("$xvfb")
+cleanup() { kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; }
+trap cleanup EXIT
+for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+# An Italian user: decimal comma.
+LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 "$program" &
+app=$!
+pids+=("$app")
+
+wait_window() { # title -> window id
+    local w=""
+    for _ in $(seq 1 150); do
+        w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+wait_gone() {
+    for _ in $(seq 1 50); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.6; }
+size_of() { xdotool getwindowgeometry --shell "$1" | awk -F= '/WIDTH|HEIGHT/ {printf "%s ", $2}'; }
+shot() { import -window "$1" "$out/$2.png"; }
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:- ; }
+count_colour() { # png r g b -> number of pixels of that colour
+    convert "$1" -format %c histogram:info:- |
+        awk -v c="($2,$3,$4)" '{gsub(/ /, "", $2)} $2 == c {sum += $1} END {print sum + 0}'
+}
+
+step "Form1 comes up alone, not maximized, client area 778 x 571"
+f1=$(wait_window Form1) || fail "no window Form1"
+sleep 0.5
+read -r w h <<<"$(size_of "$f1")"
+[ "$w" = 778 ] && [ "$h" = 571 ] || fail "Form1 is $w x $h"
+for t in Form2 Form3 Form4; do
+    ! xdotool search --onlyvisible --name "^$t\$" >/dev/null 2>&1 || fail "$t open at start"
+done
+shot "$f1" e2e-form1
+[ "$(count_colour "$out/e2e-form1.png" 0 0 0)" -gt 500 ] || fail "the welcome note shows no text"
+
+step "AVANTI opens Form2 maximized"
+click "$f1" 336 404
+f2=$(wait_window Form2) || fail "no window Form2"
+sleep 0.8
+read -r w h <<<"$(size_of "$f2")"
+[ "$w" -ge 1200 ] && [ "$h" -ge 900 ] || fail "Form2 is not maximized: $w x $h"
+shot "$f2" e2e-form2
+[ "$(count_colour "$out/e2e-form2.png" 128 0 0)" -gt 1000 ] || fail "no calibration figure"
+
+step "OK - continua refused at once: a message box, closed with Enter"
+click "$f2" 260 212
+box=$(wait_window "Curva di transizione") || fail "no message box"
+shot "$box" e2e-message
+xdotool key Return
+wait_gone "Curva di transizione" || fail "the message box did not close"
+! xdotool search --onlyvisible --name "^Form3\$" >/dev/null 2>&1 || fail "Form3 opened at ratio 0.51"
+
+step "one step right on the scroll bar, then OK - continua"
+click "$f2" 418 80
+click "$f2" 260 212
+f3=$(wait_window Form3) || fail "no window Form3"
+sleep 0.8
+
+step "a word in Text3: message box, the field turns red; then corrected"
+# Text3 lies in Frame2 (48, 216) at (96, 24), 33 x 25.
+click "$f3" 160 252
+xdotool key ctrl+a
+xdotool type --delay 20 "dieci"
+click "$f3" 336 424
+box=$(wait_window "Curva di transizione") || fail "no message for Text3"
+xdotool key Return
+wait_gone "Curva di transizione" || fail "the message box did not close"
+sleep 0.5
+shot "$f3" e2e-form3-rejected
+p=$(pixel "$out/e2e-form3-rejected.png" 173 260)
+case "$p" in *"255,0,0"*) ;; *) fail "Text3 is not red after the rejection: $p" ;; esac
+click "$f3" 160 252
+xdotool type --delay 20 "10"
+
+step "AVANTI: Form4 with the default plot"
+click "$f3" 336 424
+f4=$(wait_window Form4) || fail "no window Form4"
+sleep 1
+shot "$f4" e2e-form4
+read -r w h <<<"$(size_of "$f4")"
+green=$(count_colour "$out/e2e-form4.png" 0 128 0)
+[ "$green" -gt 100 ] || fail "no transition curve in palette colour 2 ($green pixels)"
+# The curve's first point, (20.03, 0.40) from O, where the plot's own scale puts it.
+x=$(awk -v w="$w" 'BEGIN {printf "%d", int((85 + 20.0305) * w / 150)}')
+y=$(awk -v h="$h" 'BEGIN {s = 150 * 0.55; printf "%d", int((s / 2 - 0.3988) * h / s)}')
+p=$(pixel "$out/e2e-form4.png" "$x" "$y")
+case "$p" in *"0,128,0"*) ;; *) fail "the first curve point at ($x, $y) is $p" ;; esac
+
+step "Traccia linee di LIVELLO: curve in 3, dotted level lines in 4"
+click "$f4" 246 150
+shot "$f4" e2e-form4-levels
+[ "$(count_colour "$out/e2e-form4-levels.png" 0 128 128)" -gt 100 ] || fail "no curve in colour 3"
+[ "$(count_colour "$out/e2e-form4-levels.png" 128 0 0)" -gt 100 ] || fail "no level lines in colour 4"
+
+step "RIPRENDI: Form3 in front, fields white again"
+click "$f4" 120 68
+sleep 0.5
+shot "$f3" e2e-form3-again
+p=$(pixel "$out/e2e-form3-again.png" 173 260)
+case "$p" in *"255,255,255"*) ;; *) fail "Text3 is not white again: $p" ;; esac
+
+step "ESCI ends the program with status 0"
+click "$f3" 136 424
+rc=0
+for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+wait "$app" || rc=$?
+[ "$rc" = 0 ] || fail "the program ended with status $rc"
+echo "walk: all steps passed"
