@@ -75,6 +75,26 @@ read -r w h <<<"$(size_of "$f2")"
 shot "$f2" e2e-form2
 [ "$(count_colour "$out/e2e-form2.png" 128 0 0)" -gt 1000 ] || fail "no calibration figure"
 
+# Another application's window over the figure, then gone: the calibration drawing is not
+# retained, so the part laid bare shows only the background, and no activation redraws it.
+cover() { # window png-before png-after
+    shot "$1" "$2"
+    xmessage -geometry 500x400+300+250 -name cover "cover" &
+    local cov=$!
+    sleep 1
+    kill "$cov"
+    wait "$cov" 2>/dev/null || true
+    sleep 0.8
+    shot "$1" "$3"
+}
+
+step "covering and uncovering wipes the calibration figure where it was covered"
+cover "$f2" e2e-form2-before e2e-form2-uncovered
+before=$(count_colour "$out/e2e-form2-before.png" 128 0 0)
+after=$(count_colour "$out/e2e-form2-uncovered.png" 128 0 0)
+[ "$after" -lt "$before" ] || fail "the uncovered figure was redrawn ($before, then $after red pixels)"
+[ "$after" -gt 0 ] || fail "the figure was wiped where it was never covered"
+
 step "OK - continua refused at once: a message box, closed with Enter"
 click "$f2" 260 212
 box=$(wait_window "Curva di transizione") || fail "no message box"
@@ -118,6 +138,12 @@ x=$(awk -v w="$w" 'BEGIN {printf "%d", int((85 + 20.0305) * w / 150)}')
 y=$(awk -v h="$h" 'BEGIN {s = 150 * 0.55; printf "%d", int((s / 2 - 0.3988) * h / s)}')
 p=$(pixel "$out/e2e-form4.png" "$x" "$y")
 case "$p" in *"0,128,0"*) ;; *) fail "the first curve point at ($x, $y) is $p" ;; esac
+
+step "covering and uncovering keeps the plot"
+cover "$f4" e2e-form4-before e2e-form4-uncovered
+before=$(count_colour "$out/e2e-form4-before.png" 0 128 0)
+after=$(count_colour "$out/e2e-form4-uncovered.png" 0 128 0)
+[ "$after" = "$before" ] || fail "the plot changed when uncovered ($before, then $after)"
 
 step "Traccia linee di LIVELLO: curve in 3, dotted level lines in 4"
 click "$f4" 246 150
