@@ -1,7 +1,11 @@
 #include "surface/palette.h"
 #include "surface/surfacewidget.h"
 
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cmath>
 
 #include <limits>
 
@@ -161,6 +165,56 @@ private slots:
         QCOMPARE(countColour(image, paletteColour(1)), 300);
         for (int x = 0; x < 300; ++x)
             QCOMPARE(image.pixel(x, 100), paletteColour(1));
+    }
+
+    // The surface writes dots and one-pixel lines straight into its pixels; the picture is the
+    // one QPainter makes of the same operations, pixel for pixel.
+    void directPixelsMatchThePainter() {
+        const int W = 150, H = 110;
+        const double kx = W / 75.0, ky = H / 55.0;
+        SurfaceWidget surface(SurfaceWidget::Memory::Retained);
+        surface.resize(W, H);
+        surface.setScaleWidth(75);
+        surface.setScaleHeight(55);
+        const QRgb bg = surface.image().pixel(0, 0);
+        QImage reference(W, H, QImage::Format_RGB32);
+        reference.fill(bg);
+        QPainter painter(&reference);
+        auto pixel = [](double v) { return static_cast<int>(std::floor(v)); };
+
+        QRandomGenerator random(12345);
+        for (int k = 0; k < 3000; ++k) {
+            const int width = 1 + random.bounded(3);
+            const bool dotted = random.bounded(2) == 1;
+            const int colour = random.bounded(16);
+            const float x1 = static_cast<float>((random.bounded(275.0) - 100) / 2);
+            const float y1 = static_cast<float>((random.bounded(255.0) - 100) / 2);
+            const float x2 = static_cast<float>((random.bounded(275.0) - 100) / 2);
+            const float y2 = static_cast<float>((random.bounded(255.0) - 100) / 2);
+            surface.setPenWidth(width);
+            surface.setPenStyle(dotted ? Surface::PenStyle::Dotted : Surface::PenStyle::Solid);
+            const QColor c = QColor::fromRgb(paletteColour(colour));
+            if (k % 3 != 0) {
+                surface.point(x1, y1, colour);
+                const int left = pixel(x1 * kx) - (width - 1) / 2;
+                const int top = pixel(y1 * ky) - (width - 1) / 2;
+                painter.fillRect(QRect(left, top, width, width), c);
+            } else {
+                surface.line(x1, y1, x2, y2, colour);
+                painter.setPen(QPen(c, width, dotted && width == 1 ? Qt::DotLine : Qt::SolidLine,
+                                    Qt::SquareCap, Qt::MiterJoin));
+                painter.drawLine(QPoint(pixel(x1 * kx), pixel(y1 * ky)),
+                                 QPoint(pixel(x2 * kx), pixel(y2 * ky)));
+            }
+        }
+        painter.end();
+        const QImage &drawn = surface.image();
+        int differ = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                differ += drawn.pixel(x, y) != reference.pixel(x, y);
+        QCOMPARE(differ, 0);
+        QVERIFY(countColour(drawn, bg) < W * H / 2); // plenty was drawn
     }
 
     void singlePrecisionRounding() {

@@ -2,11 +2,11 @@
 #include "parameters/form3.h"
 #include "plot/bounds.h"
 #include "plot/form4.h"
+#include "plot/transition.h"
 #include "surface/surface.h"
 
 #include <QGuiApplication>
 
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -60,32 +60,28 @@ void Form4::CALCOLA(Surface &surface, bool levelLines) {
     DIF = (AFn - AF1) / AF0;
     int counter = 0;
 
-    const double p1 = P1;
-    const double ox = OX.value(), oy = OY.value();
+    const TransitionCurve curve{P1, Va, Vb, Vc, Vd, OX.value(), OY.value(), AF1, DIF, EDIF};
     const double bound = AF0;
     const BusyCursor busy(bound > kBusySteps);
+    bool pointPen = false;
     for (double i = 0; i <= bound; i += 1) {
-        const double thetaA = p1 * i;
-        const double cA = std::cos(thetaA), sA = std::sin(thetaA);
-        // Advanced before it is used: step i blends with (i + 1) * EDIF.
-        E1 = E1 + EDIF;
-        const double thetaB = p1 * (AF1 + DIF * i);
-        const double cB = std::cos(thetaB), sB = std::sin(thetaB);
-        const double xA = Va * cA, yA = Vb * sA;
-        const double xB = ox + Vc * cB, yB = oy + Vd * sB;
-        const double w = std::sin(p1 * E1);
-        const double x = (xB - xA) * w + xA;
-        const double y = (yB - yA) * w + yA;
-        if (outside(x, CX) || outside(y, CY))
+        const TransitionPoint p = transitionStep(curve, i, E1);
+        if (outside(p.x, CX) || outside(p.y, CY))
             continue;
-        surface.setPenWidth(3);
-        surface.point(toSingle(CX + x), toSingle(CY - y), Miocolor + 1);
+        // Every plotted point is at pen width 3; the pen is only set again after a level line.
+        if (!pointPen) {
+            surface.setPenWidth(3);
+            pointPen = true;
+        }
+        // Inside the bounds, CX + x and CY - y are well within single precision.
+        surface.point(static_cast<float>(CX + p.x), static_cast<float>(CY - p.y), Miocolor + 1);
         if (levelLines) {
             if (counter == 4) {
                 counter = 0;
                 surface.setPenWidth(1);
-                const float x1 = toSingle(CX + xA), y1 = toSingle(CY - yA);
-                const float x2 = toSingle(CX + xB), y2 = toSingle(CY - yB);
+                pointPen = false;
+                const float x1 = toSingle(CX + p.xA), y1 = toSingle(CY - p.yA);
+                const float x2 = toSingle(CX + p.xB), y2 = toSingle(CY - p.yB);
                 if (finiteEnds(x1, y1, x2, y2))
                     surface.line(x1, y1, x2, y2, Miocolor + 2);
             } else {

@@ -10,6 +10,12 @@
 
 namespace {
 
+// floor() for values well inside the int range, without a call into the maths library.
+int floorToInt(double v) {
+    const int i = static_cast<int>(v);
+    return v < i ? i - 1 : i;
+}
+
 // Twips per logical pixel and logical pixels per centimetre, at 96 dots per inch.
 constexpr double kTwipsPerPixel = 15.0;
 constexpr double kPixelsPerCentimetre = 96.0 / 2.54;
@@ -58,10 +64,21 @@ bool clipSegment(double &x1, double &y1, double &x2, double &y2, double left, do
 
 } // namespace
 
-SurfaceWidget::SurfaceWidget(Memory memory, QWidget *parent) : QWidget(parent), memory_(memory) {
+namespace {
+std::vector<double> dotPattern() {
+    const QList<qreal> dashes = QPen(Qt::black, 1, Qt::DotLine).dashPattern();
+    return std::vector<double>(dashes.begin(), dashes.end());
+}
+} // namespace
+
+SurfaceWidget::SurfaceWidget(Memory memory, QWidget *parent)
+    : QWidget(parent), memory_(memory), dotted_(dotPattern()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     image_ = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
     image_.fill(background());
+    imageWidth_ = image_.width();
+    imageHeight_ = image_.height();
+    updateMapping();
 }
 
 SurfaceWidget::~SurfaceWidget() {
@@ -81,15 +98,23 @@ void SurfaceWidget::selectUnit(Unit unit) {
     if (unit == Unit::Centimetre) {
         scaleWidth_ = static_cast<float>(width() / kPixelsPerCentimetre);
         scaleHeight_ = static_cast<float>(height() / kPixelsPerCentimetre);
+        updateMapping();
     }
 }
 
 void SurfaceWidget::setScaleWidth(float width) {
     scaleWidth_ = width;
+    updateMapping();
 }
 
 void SurfaceWidget::setScaleHeight(float height) {
     scaleHeight_ = height;
+    updateMapping();
+}
+
+void SurfaceWidget::updateMapping() {
+    pixelsPerUnitX_ = imageWidth_ / static_cast<double>(scaleWidth());
+    pixelsPerUnitY_ = imageHeight_ / static_cast<double>(scaleHeight());
 }
 
 float SurfaceWidget::scaleWidth() const {
@@ -108,56 +133,87 @@ void SurfaceWidget::setPenStyle(PenStyle style) {
     penStyle_ = style;
 }
 
-bool SurfaceWidget::toPixel(float x, float y, double &px, double &py) {
-    fitImage();
-    px = static_cast<double>(x) * image_.width() / static_cast<double>(scaleWidth());
-    py = static_cast<double>(y) * image_.height() / static_cast<double>(scaleHeight());
-    return std::isfinite(px) && std::isfinite(py);
+void SurfaceWidget::detachPixels() {
+    pixels_ = reinterpret_cast<QRgb *>(image_.bits());
+    stride_ = static_cast<int>(image_.bytesPerLine() / 4);
+    solid_.setTarget(pixels_, stride_, imageWidth_, imageHeight_);
+    dotted_.setTarget(pixels_, stride_, imageWidth_, imageHeight_);
 }
 
 // A square of the pen width on the pixel that holds (x, y), written straight into the image.
+// This is the plot's inner loop: one range test also refuses values that are not finite, and the
+// usual dot, three pixels wide and wholly inside the image, is written without further tests.
 void SurfaceWidget::point(float x, float y, int colour) {
-    double px = 0, py = 0;
-    if (!toPixel(x, y, px, py))
-        return;
-    const double limit = 1e6;
-    if (px < -limit || px > limit || py < -limit || py > limit)
+    fitImage();
+    const double px = static_cast<double>(x) * pixelsPerUnitX_;
+    const double py = static_cast<double>(y) * pixelsPerUnitY_;
+    constexpr double limit = 1e6;
+    if (!(px > -limit && px < limit && py > -limit && py < limit))
         return;
     const int w = penWidth_;
-    const int left = static_cast<int>(std::floor(px)) - (w - 1) / 2;
-    const int top = static_cast<int>(std::floor(py)) - (w - 1) / 2;
-    const int x0 = std::max(left, 0), x1 = std::min(left + w, image_.width());
-    const int y0 = std::max(top, 0), y1 = std::min(top + w, image_.height());
-    if (x0 >= x1 || y0 >= y1)
-        return;
+    const int left = floorToInt(px) - (w - 1) / 2;
+    const int top = floorToInt(py) - (w - 1) / 2;
     const QRgb rgb = paletteColour(colour);
-    for (int row = y0; row < y1; ++row) {
-        auto *pixels = reinterpret_cast<QRgb *>(image_.scanLine(row));
-        std::fill(pixels + x0, pixels + x1, rgb);
+    if (w == 3 && pixels_ != nullptr && static_cast<unsigned>(left) <= unsigned(imageWidth_ - 3) &&
+        static_cast<unsigned>(top) <= unsigned(imageHeight_ - 3)) {
+        const long s = stride_;
+        QRgb *p = pixels_ + top * s + left;
+        p[0] = p[1] = p[2] = rgb;
+        p[s] = p[s + 1] = p[s + 2] = rgb;
+        p[2 * s] = p[2 * s + 1] = p[2 * s + 2] = rgb;
+    } else {
+        fillSquare(left, top, w, rgb);
     }
     touched();
 }
 
+// The dot of any width, cut to the image.
+void SurfaceWidget::fillSquare(int left, int top, int w, QRgb rgb) {
+    const int x0 = std::max(left, 0), x1 = std::min(left + w, imageWidth_);
+    const int y0 = std::max(top, 0), y1 = std::min(top + w, imageHeight_);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    QRgb *row = pixels() + static_cast<long>(y0) * stride_;
+    for (int r = y0; r < y1; ++r, row += stride_)
+        std::fill(row + x0, row + x1, rgb);
+}
+
+// One-pixel lines, the level lines among them, are written straight into the image by the same
+// rule as the painter's; wider ones go through the painter, kept open for the whole handler.
 void SurfaceWidget::line(float x1, float y1, float x2, float y2, std::optional<int> colour) {
     double ax = 0, ay = 0, bx = 0, by = 0;
     if (!toPixel(x1, y1, ax, ay) || !toPixel(x2, y2, bx, by))
         return;
-    // Clip in double precision a little outside the image, so that the painter only ever sees
-    // small whole-pixel coordinates.
-    const double margin = 4.0 + penWidth_;
-    if (!clipSegment(ax, ay, bx, by, -margin, -margin, image_.width() + margin,
-                     image_.height() + margin))
+    // Ends far outside are first brought in, in double precision, so that only whole-pixel
+    // coordinates well inside the int range are rasterized; nearer ones are left exactly where
+    // they are, for the rasterizer clips them itself.
+    constexpr double far = 1e6;
+    if (std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by)}) > far &&
+        !clipSegment(ax, ay, bx, by, -far, -far, far, far))
         return;
+    const QPoint from(floorToInt(ax), floorToInt(ay));
+    const QPoint to(floorToInt(bx), floorToInt(by));
+    const QRgb rgb = colour ? paletteColour(*colour) : foreground();
+    const bool dotted = penStyle_ == PenStyle::Dotted;
+    if (penWidth_ == 1) {
+        pixels();
+        (dotted ? dotted_ : solid_).draw(from.x(), from.y(), to.x(), to.y(), rgb);
+        touched();
+        return;
+    }
     if (!lines_) {
         lines_ = std::make_unique<QPainter>(&image_);
         lines_->setRenderHint(QPainter::Antialiasing, false);
     }
-    const QColor c = QColor::fromRgb(colour ? paletteColour(*colour) : foreground());
-    const bool dotted = penStyle_ == PenStyle::Dotted && penWidth_ == 1;
-    QPen pen(c, penWidth_, dotted ? Qt::DotLine : Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-    lines_->setPen(pen);
-    lines_->drawLine(QPoint(static_cast<int>(std::floor(ax)), static_cast<int>(std::floor(ay))),
-                     QPoint(static_cast<int>(std::floor(bx)), static_cast<int>(std::floor(by))));
+    // A wider pen draws solid whatever the style. Setting the painter's pen costs more than a
+    // short line, so only a different pen is set.
+    if (!linePenSet_ || rgb != linePen_.rgb || penWidth_ != linePen_.width) {
+        lines_->setPen(
+            QPen(QColor::fromRgb(rgb), penWidth_, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        linePen_ = {rgb, penWidth_};
+        linePenSet_ = true;
+    }
+    lines_->drawLine(from, to);
     touched();
 }
 
@@ -165,27 +221,22 @@ void SurfaceWidget::clear() {
     fitImage();
     endLines();
     image_.fill(background());
+    forgetPixels();
     touched();
 }
 
 const QImage &SurfaceWidget::image() {
     fitImage();
     endLines();
+    forgetPixels();
     return image_;
 }
 
 void SurfaceWidget::endLines() {
+    linePenSet_ = false;
     if (lines_) {
         lines_->end();
         lines_.reset();
-    }
-}
-
-// One repaint for all the drawing of a handler, asked for by its first operation.
-void SurfaceWidget::touched() {
-    if (!repaintAsked_) {
-        repaintAsked_ = true;
-        update();
     }
 }
 
@@ -200,11 +251,7 @@ void SurfaceWidget::resizeEvent(QResizeEvent *) {
     fitImage();
 }
 
-// The image follows the widget's size; a hidden widget learns of a resize only when shown, so
-// every operation checks.
-void SurfaceWidget::fitImage() {
-    if (image_.size() == QSize(std::max(1, width()), std::max(1, height())))
-        return;
+void SurfaceWidget::resizeImage() {
     endLines();
     QImage resized(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
     resized.fill(background());
@@ -213,11 +260,16 @@ void SurfaceWidget::fitImage() {
         p.drawImage(0, 0, image_);
     }
     image_ = resized;
+    imageWidth_ = image_.width();
+    imageHeight_ = image_.height();
+    updateMapping();
+    forgetPixels();
 }
 
 void SurfaceWidget::windowSystemRepaint(const QRegion &region) {
     if (!isRetained()) {
         endLines();
+        forgetPixels();
         QPainter p(&image_);
         for (const QRect &r : region)
             p.fillRect(r, QColor::fromRgb(background()));

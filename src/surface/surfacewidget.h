@@ -1,11 +1,14 @@
 #pragma once
 
+#include "surface/linerasterizer.h"
 #include "surface/surface.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -13,7 +16,7 @@
 // A retained surface shows its image again on every repaint. A surface that is not retained keeps
 // nothing the window system has to repaint: where its window is uncovered, restored or resized,
 // only the background shows until the screen draws again.
-class SurfaceWidget : public QWidget, public Surface {
+class SurfaceWidget final : public QWidget, public Surface {
     Q_OBJECT
 
 public:
@@ -53,18 +56,60 @@ protected:
 private:
     QRgb background() const;
     QRgb foreground() const;
-    void touched();
+    // One repaint for all the drawing of a handler, asked for by its first operation.
+    void touched() {
+        if (!repaintAsked_) {
+            repaintAsked_ = true;
+            update();
+        }
+    }
     void endLines();
-    bool toPixel(float x, float y, double &px, double &py);
-    void fitImage();
+    QRgb *pixels() {
+        if (pixels_ == nullptr)
+            detachPixels();
+        return pixels_;
+    }
+    void detachPixels();
+    void fillSquare(int left, int top, int width, QRgb rgb);
+    void forgetPixels() { pixels_ = nullptr; }
+    // User units to pixels; false when the result is not finite.
+    bool toPixel(float x, float y, double &px, double &py) {
+        fitImage();
+        px = static_cast<double>(x) * pixelsPerUnitX_;
+        py = static_cast<double>(y) * pixelsPerUnitY_;
+        return std::isfinite(px) && std::isfinite(py);
+    }
+    // The image follows the widget's size; a hidden widget learns of a resize only when shown,
+    // so every operation checks.
+    void fitImage() {
+        if (std::max(1, width()) != imageWidth_ || std::max(1, height()) != imageHeight_)
+            resizeImage();
+    }
+    void updateMapping();
+    void resizeImage();
 
     Memory memory_;
     QImage image_;
+    int imageWidth_ = 0; // the image's size, kept at hand for the drawing operations
+    int imageHeight_ = 0;
+    double pixelsPerUnitX_ = 0; // image size over scale, kept in step with both
+    double pixelsPerUnitY_ = 0;
     std::optional<float> scaleWidth_;
     std::optional<float> scaleHeight_;
     int penWidth_ = 1;
     PenStyle penStyle_ = PenStyle::Solid;
     std::unique_ptr<QPainter> lines_;
+    struct LinePen {
+        QRgb rgb;
+        int width;
+    } linePen_{};
+    bool linePenSet_ = false;
+    // The image's pixels, detached once and then written directly until the image is handed out,
+    // reallocated or cleared.
+    QRgb *pixels_ = nullptr;
+    int stride_ = 0;
+    LineRasterizer solid_;
+    LineRasterizer dotted_;
     bool repaintAsked_ = false;
     bool watchingWindow_ = false;
     bool everExposed_ = false;

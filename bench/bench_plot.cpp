@@ -1,0 +1,177 @@
+// Speed of the plots, measured against the cost of their own arithmetic.
+//
+//   1. floor: the transition loop's arithmetic alone, no drawing (default parameters,
+//      ALFA0 = 1 000 000);
+//   2. CALCOLA on a 1920 x 1080 retained surface, without level lines;
+//   3. the same with level lines;
+//   4. a whole default activation of Form4 (axes, ellipses, curve);
+//   5. an activation of Form2 (axes and 3600 points, twice).
+//
+// The last lines give the ratios 2 / 1 and 3 / 1 measured in this same run.
+
+#include "app/messagebox.h"
+#include "app/shell.h"
+#include "calibration/form2.h"
+#include "parameters/form3.h"
+#include "plot/bounds.h"
+#include "plot/form4.h"
+#include "plot/transition.h"
+#include "surface/surfacewidget.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr double kSteps = 1000000;
+
+class SilentMessages : public MessageBox {
+public:
+    void show(const QString &) override {}
+};
+
+// The program walked to its plot screen with the default values and ALFA0 as given.
+struct Program {
+    SilentMessages messages;
+    Shell shell{messages, [] {}};
+
+    explicit Program(const QString &alfa0) {
+        shell.showScreen(shell.form2());
+        QCoreApplication::processEvents();
+        shell.form2().ui()->HScroll1->setValue(2);
+        shell.showScreen(shell.form3());
+        QCoreApplication::processEvents();
+        shell.form3().ui()->Text6->setText(alfa0);
+        shell.form3().Command2_Click();
+        QCoreApplication::processEvents();
+        form4().ui()->resize(1920, 1080);
+        form4().ui()->surface->resize(1920, 1080);
+        form4().plot(*form4().ui()->surface);
+    }
+    Form4 &form4() { return shell.form4(); }
+};
+
+// Made in main, after the application, and gone before it.
+std::unique_ptr<Program> gMillion;
+std::unique_ptr<Program> gDefault;
+
+Program &million() {
+    return *gMillion;
+}
+
+void floor_arithmetic(benchmark::State &state) {
+    Form4 &f = million().form4();
+    const TransitionCurve curve{f.P1,         f.Va,         f.Vb,  f.Vc,  f.Vd,
+                                f.OX.value(), f.OY.value(), f.AF1, f.DIF, f.EDIF};
+    for (auto _ : state) {
+        double E1 = 0;
+        int plotted = 0;
+        for (double i = 0; i <= kSteps; i += 1) {
+            const TransitionPoint p = transitionStep(curve, i, E1);
+            plotted += !(outside(p.x, f.CX) || outside(p.y, f.CY));
+            benchmark::DoNotOptimize(p);
+        }
+        benchmark::DoNotOptimize(plotted);
+    }
+    state.counters["steps"] = kSteps + 1;
+}
+
+void calcola(benchmark::State &state, bool levelLines) {
+    Form4 &f = million().form4();
+    SurfaceWidget &surface = *f.ui()->surface;
+    for (auto _ : state) {
+        f.CALCOLA(surface, levelLines);
+        benchmark::DoNotOptimize(surface.image().constBits());
+    }
+    state.counters["steps"] = kSteps + 1;
+}
+
+void calcola_points(benchmark::State &state) {
+    calcola(state, false);
+}
+void calcola_levels(benchmark::State &state) {
+    calcola(state, true);
+}
+
+void form4_activation(benchmark::State &state) {
+    Form4 &f = gDefault->form4();
+    for (auto _ : state) {
+        f.plot(*f.ui()->surface);
+        benchmark::DoNotOptimize(f.ui()->surface->image().constBits());
+    }
+}
+
+void form2_activation(benchmark::State &state) {
+    Form2 &f = million().shell.form2();
+    for (auto _ : state) {
+        f.activate(*f.ui()->surface);
+        benchmark::DoNotOptimize(f.ui()->surface->image().constBits());
+    }
+}
+
+// Repeated, and the fastest repetition kept: on a shared machine that is the best estimate of a
+// routine's own cost.
+constexpr int kRepetitions = 7;
+BENCHMARK(floor_arithmetic)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(kRepetitions);
+BENCHMARK(calcola_points)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(kRepetitions);
+BENCHMARK(calcola_levels)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(kRepetitions);
+BENCHMARK(form4_activation)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(form2_activation)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+
+// Keeps each benchmark's fastest time per iteration, in nanoseconds, for the ratios.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            const std::string name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
+            const double ns = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+            auto [it, fresh] = nanoseconds.emplace(name, ns);
+            if (!fresh)
+                it->second = std::min(it->second, ns);
+        }
+    }
+    std::map<std::string, double> nanoseconds;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    gMillion = std::make_unique<Program>(QStringLiteral("1000000"));
+    gDefault = std::make_unique<Program>(QStringLiteral("90"));
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto &ns = reporter.nanoseconds;
+    const double steps = kSteps + 1;
+    for (const char *name : {"floor_arithmetic", "calcola_points", "calcola_levels"}) {
+        if (ns.count(name))
+            std::printf("ns/step %-17s %.1f\n", name, ns[name] / steps);
+    }
+    if (ns.count("form4_activation"))
+        std::printf("default Form4 activation %.3f ms\n", ns["form4_activation"] / 1e6);
+    if (ns.count("form2_activation"))
+        std::printf("Form2 activation %.3f ms\n", ns["form2_activation"] / 1e6);
+    if (ns.count("floor_arithmetic") && ns.count("calcola_points") && ns.count("calcola_levels")) {
+        std::printf("ratio points/floor %.2f\n", ns["calcola_points"] / ns["floor_arithmetic"]);
+        std::printf("ratio levels/floor %.2f\n", ns["calcola_levels"] / ns["floor_arithmetic"]);
+    }
+    benchmark::Shutdown();
+    gDefault.reset();
+    gMillion.reset();
+    return 0;
+}

@@ -1,0 +1,181 @@
+#include "surface/linerasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// Coordinates in 26.6 fixed point, slopes in 16.16.
+int toFixed26(double v) {
+    return static_cast<int>(v * 64.0);
+}
+
+int fixedDiv16(int x, int y) {
+    return static_cast<int>((static_cast<std::int64_t>(x) * 65536) / y);
+}
+
+// Walks the dash pattern along the major axis, one pixel at a time.
+class Dashes {
+public:
+    Dashes(const std::vector<int> &forward, const std::vector<int> &reverse, int length,
+           bool reversed, int start, int stop)
+        : pattern_(reversed ? reverse : forward), length_(length), on_(reversed ? 0 : 1) {
+        if (length_ == 0)
+            return;
+        const int delta = stop - start;
+        offset_ = reversed ? length_ - delta - ((start & 63) - 32) : -((start & 63) - 32);
+        offset_ %= length_;
+        if (offset_ < 0)
+            offset_ += length_;
+        while (offset_ >= pattern_[index_])
+            ++index_;
+    }
+    bool on() const { return length_ == 0 || ((index_ + on_) & 1) != 0; }
+    void advance() {
+        if (length_ == 0)
+            return;
+        offset_ += 64;
+        if (offset_ >= pattern_[index_]) {
+            ++index_;
+            index_ %= static_cast<int>(pattern_.size());
+        }
+        offset_ %= length_;
+    }
+
+private:
+    const std::vector<int> &pattern_;
+    int length_;
+    int on_;
+    int offset_ = 0;
+    int index_ = 0;
+};
+
+} // namespace
+
+LineRasterizer::LineRasterizer(const std::vector<double> &dashes) {
+    int length = 0;
+    for (double d : dashes) {
+        length += static_cast<int>(std::max(1.0, d * 64.0));
+        pattern_.push_back(length);
+    }
+    length = 0;
+    for (auto d = dashes.rbegin(); d != dashes.rend(); ++d) {
+        length += static_cast<int>(std::max(1.0, *d * 64.0));
+        reverse_.push_back(length);
+    }
+    patternLength_ = length;
+}
+
+// The rough clip, in floating point, to one pixel around the image.
+bool LineRasterizer::clip(double &x1, double &y1, double &x2, double &y2) const {
+    const double xmin = -1, xmax = width_ + 1, ymin = -1, ymax = height_ + 1;
+    if (x1 < xmin) {
+        if (x2 <= xmin)
+            return false;
+        y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
+        x1 = xmin;
+    } else if (x1 > xmax) {
+        if (x2 >= xmax)
+            return false;
+        y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
+        x1 = xmax;
+    }
+    if (x2 < xmin) {
+        y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
+        x2 = xmin;
+    } else if (x2 > xmax) {
+        y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
+        x2 = xmax;
+    }
+    if (y1 < ymin) {
+        if (y2 <= ymin)
+            return false;
+        x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
+        y1 = ymin;
+    } else if (y1 > ymax) {
+        if (y2 >= ymax)
+            return false;
+        x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
+        y1 = ymax;
+    }
+    if (y2 < ymin) {
+        x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
+        y2 = ymin;
+    } else if (y2 > ymax) {
+        x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
+        y2 = ymax;
+    }
+    return true;
+}
+
+// Both ends get half a pixel of square cap; the minor axis is stepped in 16.16 fixed point
+// from the centre of the first pixel row (or column).
+void LineRasterizer::draw(int ix1, int iy1, int ix2, int iy2, QRgb colour) {
+    if (ix1 == ix2 && iy1 == iy2) {
+        put(ix1, iy1, colour);
+        return;
+    }
+    double rx1 = ix1, ry1 = iy1, rx2 = ix2, ry2 = iy2;
+    if (!clip(rx1, ry1, rx2, ry2))
+        return;
+    int x1 = toFixed26(rx1), y1 = toFixed26(ry1);
+    int x2 = toFixed26(rx2), y2 = toFixed26(ry2);
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+
+    if (dx < dy) {
+        bool swapped = false;
+        if (y1 > y2) {
+            swapped = true;
+            std::swap(y1, y2);
+            std::swap(x1, x2);
+        }
+        const int xinc = fixedDiv16(x2 - x1, y2 - y1);
+        int x = x1 * 1024;
+        y1 -= 32;
+        x -= xinc >> 1;
+        y2 += 32;
+        int y = (y1 + 32) >> 6;
+        const int ys = (y2 + 32) >> 6;
+        const int round = xinc > 0 ? 32 : 0;
+        if (y == ys)
+            return;
+        x += static_cast<int>((static_cast<std::int64_t>(y * 64 + round - y1) * xinc) >> 6);
+        Dashes dashes(pattern_, reverse_, patternLength_, swapped, y * 64, ys * 64);
+        do {
+            if (dashes.on())
+                put(x >> 16, y, colour);
+            dashes.advance();
+            x += xinc;
+        } while (++y < ys);
+    } else {
+        if (dx == 0)
+            return;
+        bool swapped = false;
+        if (x1 > x2) {
+            swapped = true;
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const int yinc = fixedDiv16(y2 - y1, x2 - x1);
+        int y = y1 * 1024;
+        x1 -= 32;
+        y -= yinc >> 1;
+        x2 += 32;
+        int x = (x1 + 32) >> 6;
+        const int xs = (x2 + 32) >> 6;
+        const int round = yinc > 0 ? 32 : 0;
+        if (x == xs)
+            return;
+        y += static_cast<int>((static_cast<std::int64_t>(x * 64 + round - x1) * yinc) >> 6);
+        Dashes dashes(pattern_, reverse_, patternLength_, swapped, x * 64, xs * 64);
+        do {
+            if (dashes.on())
+                put(x, y >> 16, colour);
+            dashes.advance();
+            y += yinc;
+        } while (++x < xs);
+    }
+}
