@@ -113,7 +113,7 @@ bool LineRasterizer::clip(double &x1, double &y1, double &x2, double &y2) const 
 
 // Both ends get half a pixel of square cap; the minor axis is stepped in 16.16 fixed point
 // from the centre of the first pixel row (or column).
-void LineRasterizer::draw(int ix1, int iy1, int ix2, int iy2, QRgb colour) {
+void LineRasterizer::draw(int ix1, int iy1, int ix2, int iy2, uchar colour) {
     if (ix1 == ix2 && iy1 == iy2) {
         put(ix1, iy1, colour);
         return;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QRgb>
+#include <QtGlobal>
 
 #include <vector>
 
-// Writes one-pixel-wide lines straight into 32-bit pixels, the same pixels that QPainter's
+// Writes one-pixel-wide lines straight into 8-bit indexed pixels, the same pixels that QPainter's
 // raster engine sets for an aliased, one-pixel pen with square caps drawn from one whole-pixel
 // point to another, solid or with a dash pattern (in pen widths, as QPen::dashPattern gives it).
 // Qt's own path blends pixel by pixel through its span machinery, which makes a long line cost
@@ -14,22 +14,22 @@ public:
     // An empty pattern draws solid.
     explicit LineRasterizer(const std::vector<double> &dashes = {});
 
-    void setTarget(QRgb *pixels, int stride, int width, int height) {
+    void setTarget(uchar *pixels, int stride, int width, int height) {
         pixels_ = pixels;
         stride_ = stride;
         width_ = width;
         height_ = height;
     }
-    void draw(int x1, int y1, int x2, int y2, QRgb colour);
+    void draw(int x1, int y1, int x2, int y2, uchar colour);
 
 private:
     bool clip(double &x1, double &y1, double &x2, double &y2) const;
-    void put(int x, int y, QRgb colour) {
+    void put(int x, int y, uchar colour) {
         if (x >= 0 && x < width_ && y >= 0 && y < height_)
             pixels_[static_cast<long>(y) * stride_ + x] = colour;
     }
 
-    QRgb *pixels_ = nullptr;
+    uchar *pixels_ = nullptr;
     int stride_ = 0, width_ = 0, height_ = 0;
     std::vector<int> pattern_, reverse_;
     int patternLength_ = 0;

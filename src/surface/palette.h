@@ -13,6 +13,10 @@ inline constexpr std::array<QRgb, 16> kPalette = {
 
 // An index outside 0 to 15 is taken modulo 16 (negative ones too), so drawing never fails on a
 // colour index that has grown past the palette.
+inline unsigned char paletteIndex(int index) {
+    return static_cast<unsigned char>(static_cast<unsigned>(index) & 15u);
+}
+
 inline QRgb paletteColour(int index) {
-    return kPalette[static_cast<unsigned>(index) & 15u];
+    return kPalette[paletteIndex(index)];
 }

@@ -74,23 +74,20 @@ std::vector<double> dotPattern() {
 SurfaceWidget::SurfaceWidget(Memory memory, QWidget *parent)
     : QWidget(parent), memory_(memory), dotted_(dotPattern()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    image_ = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-    image_.fill(background());
+    image_ = blankImage(std::max(1, width()), std::max(1, height()));
     imageWidth_ = image_.width();
     imageHeight_ = image_.height();
     updateMapping();
 }
 
-SurfaceWidget::~SurfaceWidget() {
-    endLines();
-}
-
-QRgb SurfaceWidget::background() const {
-    return palette().color(QPalette::Button).rgb();
-}
-
-QRgb SurfaceWidget::foreground() const {
-    return palette().color(QPalette::ButtonText).rgb();
+// An image of the background colour, with the palette and the two desktop colours as its table.
+QImage SurfaceWidget::blankImage(int width, int height) const {
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> table(kPalette.begin(), kPalette.end());
+    table << palette().color(QPalette::Button).rgb() << palette().color(QPalette::ButtonText).rgb();
+    image.setColorTable(table);
+    image.fill(kBackground);
+    return image;
 }
 
 void SurfaceWidget::selectUnit(Unit unit) {
@@ -134,8 +131,8 @@ void SurfaceWidget::setPenStyle(PenStyle style) {
 }
 
 void SurfaceWidget::detachPixels() {
-    pixels_ = reinterpret_cast<QRgb *>(image_.bits());
-    stride_ = static_cast<int>(image_.bytesPerLine() / 4);
+    pixels_ = image_.bits();
+    stride_ = static_cast<int>(image_.bytesPerLine());
     solid_.setTarget(pixels_, stride_, imageWidth_, imageHeight_);
     dotted_.setTarget(pixels_, stride_, imageWidth_, imageHeight_);
 }
@@ -153,33 +150,33 @@ void SurfaceWidget::point(float x, float y, int colour) {
     const int w = penWidth_;
     const int left = floorToInt(px) - (w - 1) / 2;
     const int top = floorToInt(py) - (w - 1) / 2;
-    const QRgb rgb = paletteColour(colour);
+    const uchar index = paletteIndex(colour);
     if (w == 3 && pixels_ != nullptr && static_cast<unsigned>(left) <= unsigned(imageWidth_ - 3) &&
         static_cast<unsigned>(top) <= unsigned(imageHeight_ - 3)) {
         const long s = stride_;
-        QRgb *p = pixels_ + top * s + left;
-        p[0] = p[1] = p[2] = rgb;
-        p[s] = p[s + 1] = p[s + 2] = rgb;
-        p[2 * s] = p[2 * s + 1] = p[2 * s + 2] = rgb;
+        uchar *p = pixels_ + top * s + left;
+        p[0] = p[1] = p[2] = index;
+        p[s] = p[s + 1] = p[s + 2] = index;
+        p[2 * s] = p[2 * s + 1] = p[2 * s + 2] = index;
     } else {
-        fillSquare(left, top, w, rgb);
+        fillSquare(left, top, w, index);
     }
     touched();
 }
 
 // The dot of any width, cut to the image.
-void SurfaceWidget::fillSquare(int left, int top, int w, QRgb rgb) {
+void SurfaceWidget::fillSquare(int left, int top, int w, uchar index) {
     const int x0 = std::max(left, 0), x1 = std::min(left + w, imageWidth_);
     const int y0 = std::max(top, 0), y1 = std::min(top + w, imageHeight_);
     if (x0 >= x1 || y0 >= y1)
         return;
-    QRgb *row = pixels() + static_cast<long>(y0) * stride_;
+    uchar *row = pixels() + static_cast<long>(y0) * stride_;
     for (int r = y0; r < y1; ++r, row += stride_)
-        std::fill(row + x0, row + x1, rgb);
+        std::fill(row + x0, row + x1, index);
 }
 
 // One-pixel lines, the level lines among them, are written straight into the image by the same
-// rule as the painter's; wider ones go through the painter, kept open for the whole handler.
+// rule as the painter's; wider ones are drawn by the painter.
 void SurfaceWidget::line(float x1, float y1, float x2, float y2, std::optional<int> colour) {
     double ax = 0, ay = 0, bx = 0, by = 0;
     if (!toPixel(x1, y1, ax, ay) || !toPixel(x2, y2, bx, by))
@@ -193,55 +190,69 @@ void SurfaceWidget::line(float x1, float y1, float x2, float y2, std::optional<i
         return;
     const QPoint from(floorToInt(ax), floorToInt(ay));
     const QPoint to(floorToInt(bx), floorToInt(by));
-    const QRgb rgb = colour ? paletteColour(*colour) : foreground();
-    const bool dotted = penStyle_ == PenStyle::Dotted;
+    const uchar index = colour ? paletteIndex(*colour) : kForeground;
     if (penWidth_ == 1) {
         pixels();
-        (dotted ? dotted_ : solid_).draw(from.x(), from.y(), to.x(), to.y(), rgb);
-        touched();
-        return;
+        (penStyle_ == PenStyle::Dotted ? dotted_ : solid_)
+            .draw(from.x(), from.y(), to.x(), to.y(), index);
+    } else {
+        wideLine(from, to, index);
     }
-    if (!lines_) {
-        lines_ = std::make_unique<QPainter>(&image_);
-        lines_->setRenderHint(QPainter::Antialiasing, false);
-    }
-    // A wider pen draws solid whatever the style. Setting the painter's pen costs more than a
-    // short line, so only a different pen is set.
-    if (!linePenSet_ || rgb != linePen_.rgb || penWidth_ != linePen_.width) {
-        lines_->setPen(
-            QPen(QColor::fromRgb(rgb), penWidth_, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        linePen_ = {rgb, penWidth_};
-        linePenSet_ = true;
-    }
-    lines_->drawLine(from, to);
     touched();
+}
+
+// A wider pen draws solid whatever the style. The painter draws the line's coverage into a mask
+// over the part of the image the line can touch, and the covered pixels take the colour.
+void SurfaceWidget::wideLine(QPoint from, QPoint to, uchar index) {
+    const int reach = penWidth_ + 2;
+    const QRect box = QRect(from, to).normalized().adjusted(-reach, -reach, reach, reach) &
+                      QRect(0, 0, imageWidth_, imageHeight_);
+    if (box.isEmpty())
+        return;
+    // The axes come in pairs, one across and one down: a mask of each size is kept.
+    QImage *mask = nullptr;
+    for (QImage &kept : masks_) {
+        if (kept.size() == box.size())
+            mask = &kept;
+    }
+    if (mask == nullptr) {
+        std::swap(masks_[0], masks_[1]);
+        masks_[0] = QImage(box.size(), QImage::Format_Alpha8);
+        mask = &masks_[0];
+    }
+    mask->fill(0);
+    {
+        QPainter p(mask);
+        p.setPen(QPen(Qt::black, penWidth_, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.translate(-box.left(), -box.top());
+        p.setClipRect(box);
+        p.drawLine(from, to);
+    }
+    uchar *image = pixels();
+    for (int y = 0; y < box.height(); ++y) {
+        const uchar *covered = mask->constScanLine(y);
+        uchar *row = image + static_cast<long>(box.top() + y) * stride_ + box.left();
+        for (int x = 0; x < box.width(); ++x) {
+            if (covered[x] != 0)
+                row[x] = index;
+        }
+    }
 }
 
 void SurfaceWidget::clear() {
     fitImage();
-    endLines();
-    image_.fill(background());
+    image_.fill(kBackground);
     forgetPixels();
     touched();
 }
 
 const QImage &SurfaceWidget::image() {
     fitImage();
-    endLines();
     forgetPixels();
     return image_;
 }
 
-void SurfaceWidget::endLines() {
-    linePenSet_ = false;
-    if (lines_) {
-        lines_->end();
-        lines_.reset();
-    }
-}
-
 void SurfaceWidget::paintEvent(QPaintEvent *event) {
-    endLines();
     repaintAsked_ = false;
     QPainter p(this);
     p.drawImage(event->rect(), image_, event->rect());
@@ -252,12 +263,11 @@ void SurfaceWidget::resizeEvent(QResizeEvent *) {
 }
 
 void SurfaceWidget::resizeImage() {
-    endLines();
-    QImage resized(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-    resized.fill(background());
+    QImage resized = blankImage(std::max(1, width()), std::max(1, height()));
     if (isRetained()) {
-        QPainter p(&resized);
-        p.drawImage(0, 0, image_);
+        const int w = std::min(resized.width(), image_.width());
+        for (int y = 0; y < std::min(resized.height(), image_.height()); ++y)
+            std::copy_n(image_.constScanLine(y), w, resized.scanLine(y));
     }
     image_ = resized;
     imageWidth_ = image_.width();
@@ -268,11 +278,14 @@ void SurfaceWidget::resizeImage() {
 
 void SurfaceWidget::windowSystemRepaint(const QRegion &region) {
     if (!isRetained()) {
-        endLines();
-        forgetPixels();
-        QPainter p(&image_);
-        for (const QRect &r : region)
-            p.fillRect(r, QColor::fromRgb(background()));
+        fitImage();
+        const QRect all(0, 0, imageWidth_, imageHeight_);
+        for (const QRect &r : region) {
+            const QRect part = r & all;
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                std::fill_n(pixels() + static_cast<long>(y) * stride_ + part.left(), part.width(),
+                            kBackground);
+        }
     }
     update(region);
 }

@@ -8,14 +8,17 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <memory>
 #include <optional>
 
 // The drawing surface of a screen's client area, drawn into an image that the widget shows.
 // A retained surface shows its image again on every repaint. A surface that is not retained keeps
 // nothing the window system has to repaint: where its window is uncovered, restored or resized,
 // only the background shows until the screen draws again.
+//
+// The image holds one byte a pixel, an index into the 16 palette colours and the background and
+// foreground colours: a quarter of the memory of full colour, and the plots only ever use those.
 class SurfaceWidget final : public QWidget, public Surface {
     Q_OBJECT
 
@@ -23,7 +26,6 @@ public:
     enum class Memory { Retained, NotRetained };
 
     explicit SurfaceWidget(Memory memory, QWidget *parent = nullptr);
-    ~SurfaceWidget() override;
 
     void selectUnit(Unit unit) override;
     void setScaleWidth(float width) override;
@@ -41,7 +43,7 @@ public:
     PenStyle penStyle() const { return penStyle_; }
     bool isRetained() const { return memory_ == Memory::Retained; }
 
-    // The picture as it stands, every pending line included.
+    // The picture as it stands; pixel() gives each pixel's colour.
     const QImage &image();
 
     // A repaint that the window system asked for, over the given region.
@@ -54,24 +56,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QRgb background() const;
-    QRgb foreground() const;
-    // One repaint for all the drawing of a handler, asked for by its first operation.
-    void touched() {
-        if (!repaintAsked_) {
-            repaintAsked_ = true;
-            update();
-        }
+    // Indices past the 16 palette colours.
+    static constexpr uchar kBackground = 16;
+    static constexpr uchar kForeground = 17;
+
+    // The image follows the widget's size; a hidden widget learns of a resize only when shown,
+    // so every operation checks.
+    void fitImage() {
+        if (std::max(1, width()) != imageWidth_ || std::max(1, height()) != imageHeight_)
+            resizeImage();
     }
-    void endLines();
-    QRgb *pixels() {
-        if (pixels_ == nullptr)
-            detachPixels();
-        return pixels_;
-    }
-    void detachPixels();
-    void fillSquare(int left, int top, int width, QRgb rgb);
-    void forgetPixels() { pixels_ = nullptr; }
+    void resizeImage();
+    QImage blankImage(int width, int height) const;
+    void updateMapping();
     // User units to pixels; false when the result is not finite.
     bool toPixel(float x, float y, double &px, double &py) {
         fitImage();
@@ -79,14 +76,22 @@ private:
         py = static_cast<double>(y) * pixelsPerUnitY_;
         return std::isfinite(px) && std::isfinite(py);
     }
-    // The image follows the widget's size; a hidden widget learns of a resize only when shown,
-    // so every operation checks.
-    void fitImage() {
-        if (std::max(1, width()) != imageWidth_ || std::max(1, height()) != imageHeight_)
-            resizeImage();
+    uchar *pixels() {
+        if (pixels_ == nullptr)
+            detachPixels();
+        return pixels_;
     }
-    void updateMapping();
-    void resizeImage();
+    void detachPixels();
+    void forgetPixels() { pixels_ = nullptr; }
+    void fillSquare(int left, int top, int width, uchar index);
+    void wideLine(QPoint from, QPoint to, uchar index);
+    // One repaint for all the drawing of a handler, asked for by its first operation.
+    void touched() {
+        if (!repaintAsked_) {
+            repaintAsked_ = true;
+            update();
+        }
+    }
 
     Memory memory_;
     QImage image_;
@@ -98,18 +103,13 @@ private:
     std::optional<float> scaleHeight_;
     int penWidth_ = 1;
     PenStyle penStyle_ = PenStyle::Solid;
-    std::unique_ptr<QPainter> lines_;
-    struct LinePen {
-        QRgb rgb;
-        int width;
-    } linePen_{};
-    bool linePenSet_ = false;
     // The image's pixels, detached once and then written directly until the image is handed out,
     // reallocated or cleared.
-    QRgb *pixels_ = nullptr;
+    uchar *pixels_ = nullptr;
     int stride_ = 0;
     LineRasterizer solid_;
     LineRasterizer dotted_;
+    std::array<QImage, 2> masks_; // where a wide line falls, drawn by the painter
     bool repaintAsked_ = false;
     bool watchingWindow_ = false;
     bool everExposed_ = false;

@@ -14,7 +14,7 @@ n=$((300 + RANDOM % 400))
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
 export DISPLAY=:$n
 unset QT_QPA_PLATFORM
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 pids=("$xvfb")
 cleanup() { kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; }
@@ -24,6 +24,24 @@ xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
 openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
+
+# Start-up: from process start to Form1 on screen, median of five starts (printed, not judged).
+startups=()
+for _ in 1 2 3 4 5; do
+    t0=$(date +%s%N)
+    "$program" >/dev/null 2>&1 &
+    p=$!
+    for _ in $(seq 1 2000); do
+        xdotool search --onlyvisible --name "^Form1\$" >/dev/null 2>&1 && break
+    done
+    t1=$(date +%s%N)
+    kill "$p" 2>/dev/null
+    wait "$p" 2>/dev/null || true
+    startups+=($(((t1 - t0) / 1000000)))
+    sleep 0.3
+done
+median=$(printf '%s\n' "${startups[@]}" | sort -n | sed -n 3p)
+echo "start-up to Form1 shown: ${median} ms (median of five: ${startups[*]})"
 
 # An Italian user: decimal comma.
 LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 "$program" &
@@ -157,6 +175,10 @@ sleep 0.5
 shot "$f3" e2e-form3-again
 p=$(pixel "$out/e2e-form3-again.png" 173 260)
 case "$p" in *"255,255,255"*) ;; *) fail "Text3 is not white again: $p" ;; esac
+
+peak=$(awk '/VmHWM/ {print $2, $3}' "/proc/$app/status")
+echo "peak resident memory after the whole walk (screen 1920 x 1080): $peak"
+[ -n "${WALK_MEMORY_DETAIL:-}" ] && grep -E "Rss|Anonymous|Shared|Private" "/proc/$app/smaps_rollup"
 
 step "ESCI ends the program with status 0"
 click "$f3" 136 424
