@@ -186,4 +186,13 @@ rc=0
 for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" || rc=$?
 [ "$rc" = 0 ] || fail "the program ended with status $rc"
+# For the README: the four screens as this walk saw them, at half size.
+if [ -n "${WALK_SCREENSHOTS:-}" ]; then
+    mkdir -p "$WALK_SCREENSHOTS"
+    convert "$out/e2e-form1.png" "$WALK_SCREENSHOTS/form1.png"
+    convert "$out/e2e-form2.png" -resize 50% "$WALK_SCREENSHOTS/form2.png"
+    convert "$out/e2e-form3-rejected.png" -resize 50% "$WALK_SCREENSHOTS/form3.png"
+    convert "$out/e2e-form4-levels.png" -resize 50% "$WALK_SCREENSHOTS/form4.png"
+    echo "screenshots in $WALK_SCREENSHOTS"
+fi
 echo "walk: all steps passed"
