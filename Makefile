@@ -7,7 +7,7 @@ FUZZ_TIME ?= 60
 LSAN := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp:print_suppressions=0
 
 .PHONY: all deps build run test test-sanitize fuzz-build fuzz-replay fuzz bench soak \
-        screenshots clean
+        screenshots package test-package clean
 
 all: build
 
@@ -25,7 +25,7 @@ run: build
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets over their seed corpus.
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory test-sanitize fuzz-replay
+	$(MAKE) --no-print-directory test-package test-sanitize fuzz-replay
 
 test-sanitize: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCURVA_SANITIZE=ON \
@@ -48,6 +48,13 @@ fuzz: fuzz-build
 	rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus && cp -r tests/fuzz/corpus/* build-fuzz/corpus/
 	$(LSAN) ./build-fuzz/tests/fuzz/fuzz_field_reader -max_total_time=$(FUZZ_TIME) build-fuzz/corpus/field
 	$(LSAN) ./build-fuzz/tests/fuzz/fuzz_plot -max_total_time=$(FUZZ_TIME) -timeout=30 build-fuzz/corpus/plot
+
+# The Debian package, with its dependencies worked out from the linked libraries.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
+test-package: package
+	bash tests/package/check.sh $(BUILD_DIR)
 
 bench: build
 	./$(BUILD_DIR)/bench/bench_plot

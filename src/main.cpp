@@ -1,8 +1,12 @@
 #include "app/controls.h"
 #include "app/messagebox.h"
+#include "app/form1.h"
 #include "app/shell.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +32,20 @@ int main(int argc, char *argv[]) {
     qInstallMessageHandler(previous);
     useDialogFont();
 
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/curva-transizione.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("curva-transizione"));
+
     QtMessageBox messages;
     Shell shell(messages, [] { QCoreApplication::exit(0); });
     shell.start();
+    // For the package check only: say that the welcome screen came up, and end.
+    if (qEnvironmentVariableIsSet("CURVA_CHECK_START")) {
+        QTimer::singleShot(0, &app, [&shell] {
+            QWidget *w = shell.form1().window();
+            const bool shown = w != nullptr && w->isVisible() && w->windowTitle() == "Form1";
+            std::puts(shown ? "Form1 shown" : "Form1 not shown");
+            QCoreApplication::exit(shown ? 0 : 1);
+        });
+    }
     return app.exec();
 }
