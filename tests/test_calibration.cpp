@@ -5,6 +5,7 @@
 #include "support.h"
 #include "surface/palette.h"
 #include "surface/surfacewidget.h"
+#include "walk.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,14 +24,7 @@ class CalibrationTest : public QObject {
     std::unique_ptr<MessageRecorder> messages;
     std::unique_ptr<Shell> shell;
 
-    Form2 &openForm2() {
-        shell->start();
-        settle();
-        QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
-                          Qt::LeftButton);
-        settle();
-        return shell->form2();
-    }
+    Form2 &openForm2() { return walkToCalibration(*shell); }
 
 private slots:
     void init() {

@@ -5,6 +5,7 @@
 #include "parameters/form3.h"
 #include "plot/form4.h"
 #include "support.h"
+#include "walk.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -31,17 +32,7 @@ class ParametersTest : public QObject {
     QColor colourWhileShown;
     QLineEdit *watched = nullptr;
 
-    Form3 &openForm3() {
-        shell->start();
-        settle();
-        QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
-                          Qt::LeftButton);
-        settle();
-        shell->form2().ui()->HScroll1->setValue(2);
-        QTest::mouseClick(shell->form2().ui()->Command1, Qt::LeftButton);
-        settle();
-        return shell->form3();
-    }
+    Form3 &openForm3() { return walkToParameters(*shell); }
 
     void pressAvanti() {
         QTest::mouseClick(shell->form3().ui()->Command2, Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include "support.h"
 #include "surface/palette.h"
 #include "surface/surfacewidget.h"
+#include "walk.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -56,24 +57,8 @@ class PlotTest : public QObject {
     std::unique_ptr<MessageRecorder> messages;
     std::unique_ptr<Shell> shell;
 
-    // Walks to the plot screen as a user would, with ratio 0.55 and the given parameters.
-    Form4 &openPlot(const QStringList &values = {"20", "10", "10", "5", "90", "145", "270"}) {
-        shell->start();
-        settle();
-        QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
-                          Qt::LeftButton);
-        settle();
-        shell->form2().ui()->HScroll1->setValue(2);
-        QTest::mouseClick(shell->form2().ui()->Command1, Qt::LeftButton);
-        settle();
-        Form3Window *w = shell->form3().ui();
-        const QList<QLineEdit *> fields = {w->Text1, w->Text2, w->Text3, w->Text4,
-                                           w->Text6, w->Text7, w->Text8};
-        for (int k = 0; k < fields.size(); ++k)
-            fields[k]->setText(values[k]);
-        QTest::mouseClick(w->Command2, Qt::LeftButton);
-        settle();
-        return shell->form4();
+    Form4 &openPlot(const QStringList &values = kDefaultParameters) {
+        return walkToPlot(*shell, values);
     }
 
     void setCentre(Form4 &form4, const QString &ox, const QString &oy) {

@@ -5,6 +5,7 @@
 #include "parameters/form3.h"
 #include "plot/form4.h"
 #include "support.h"
+#include "walk.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,19 +24,7 @@ class ShellTest : public QObject {
     std::unique_ptr<Shell> shell;
     int quits = 0;
 
-    // Walks to Form4 with the default values; each screen's button is clicked as a user would.
-    void walkToPlot() {
-        shell->start();
-        settle();
-        QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
-                          Qt::LeftButton);
-        settle();
-        shell->form2().ui()->HScroll1->setValue(2);
-        QTest::mouseClick(shell->form2().ui()->Command1, Qt::LeftButton);
-        settle();
-        QTest::mouseClick(shell->form3().ui()->Command2, Qt::LeftButton);
-        settle();
-    }
+    void walkToPlot() { ::walkToPlot(*shell); }
 
     void activate(Screen &screen) {
         screen.window()->activateWindow();

@@ -8,7 +8,6 @@
 #include "parameters/form3.h"
 #include "surface/surfacewidget.h"
 
-#include <QGridLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -29,10 +28,7 @@ QWidget *Form2::createWindow() {
     prepareTopLevel(w, twipsSize(9855, 6840));
 
     // The surface fills the client area behind the controls, which are made after it.
-    w->surface = new SurfaceWidget(SurfaceWidget::Memory::NotRetained, w);
-    auto *layout = new QGridLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(w->surface);
+    w->surface = SurfaceWidget::fill(w, SurfaceWidget::Memory::NotRetained);
 
     w->HScroll1 = new QScrollBar(Qt::Horizontal, w);
     w->HScroll1->setObjectName(QStringLiteral("HScroll1"));

@@ -11,7 +11,6 @@
 #include "plot/bounds.h"
 #include "surface/surfacewidget.h"
 
-#include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -28,10 +27,7 @@ QWidget *Form4::createWindow() {
     prepareTopLevel(w, twipsSize(10605, 6780));
 
     // The plot lies on the surface underneath every control.
-    w->surface = new SurfaceWidget(SurfaceWidget::Memory::Retained, w);
-    auto *layout = new QGridLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(w->surface);
+    w->surface = SurfaceWidget::fill(w, SurfaceWidget::Memory::Retained);
 
     auto button = [w](QPushButton *b, const char *name, QRect place) {
         b->setParent(w);

@@ -2,6 +2,7 @@
 
 #include "surface/palette.h"
 
+#include <QGridLayout>
 #include <QPaintEvent>
 #include <QWindow>
 
@@ -78,6 +79,14 @@ SurfaceWidget::SurfaceWidget(Memory memory, QWidget *parent)
     imageWidth_ = image_.width();
     imageHeight_ = image_.height();
     updateMapping();
+}
+
+SurfaceWidget *SurfaceWidget::fill(QWidget *window, Memory memory) {
+    auto *surface = new SurfaceWidget(memory, window);
+    auto *layout = new QGridLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(surface);
+    return surface;
 }
 
 // An image of the background colour, with the palette and the two desktop colours as its table.

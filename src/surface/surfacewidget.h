@@ -27,6 +27,9 @@ public:
 
     explicit SurfaceWidget(Memory memory, QWidget *parent = nullptr);
 
+    // A surface that fills the window's client area, behind every control made after it.
+    static SurfaceWidget *fill(QWidget *window, Memory memory);
+
     void selectUnit(Unit unit) override;
     void setScaleWidth(float width) override;
     void setScaleHeight(float height) override;

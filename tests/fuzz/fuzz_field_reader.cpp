@@ -1,45 +1,25 @@
 // The field reader on any text, under an Italian and an English locale: it stores a finite
 // number and shows nothing, or it stores the rejected mark after exactly one message.
 
-#include "app/messagebox.h"
-#include "app/shell.h"
+#include "fuzzapp.h"
 #include "parameters/fieldreader.h"
 
-#include <QApplication>
 #include <QLineEdit>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-struct Counter : MessageBox {
-    void show(const QString &) override { ++shown; }
-    int shown = 0;
-};
-
-struct World {
-    int argc = 1;
-    char name[8] = "fuzz";
-    char *argv[2] = {name, nullptr};
-    QApplication app{argc, argv};
-    Counter messages;
-    Shell shell{messages, [] {}};
+struct World : FuzzApp {
     QLineEdit field;
 };
 
 World *world = nullptr;
 
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     world = new World;
     return 0;
 }

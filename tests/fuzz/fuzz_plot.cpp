@@ -1,32 +1,20 @@
 // A whole plot from random field texts, centre, ratio and button presses in sequence: nothing
 // crashes, nothing undefined happens, and every coordinate handed to the surface is finite.
 
-#include "app/messagebox.h"
-#include "app/shell.h"
 #include "calibration/form2.h"
+#include "fuzzapp.h"
 #include "parameters/form3.h"
 #include "plot/form4.h"
 #include "surface/surfacewidget.h"
 
-#include <QApplication>
 #include <QLineEdit>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-struct Silent : MessageBox {
-    void show(const QString &) override {}
-};
 
 // Checks every coordinate on its way to the window's own surface.
 struct Checking : Surface {
@@ -50,13 +38,7 @@ struct Checking : Surface {
     SurfaceWidget &real;
 };
 
-struct World {
-    int argc = 1;
-    char name[8] = "fuzz";
-    char *argv[2] = {name, nullptr};
-    QApplication app{argc, argv};
-    Silent messages;
-    Shell shell{messages, [] {}};
+struct World : FuzzApp {
     World() {
         shell.showScreen(shell.form2());
         shell.showScreen(shell.form3());
@@ -78,7 +60,6 @@ bool runnable() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     world = new World;
     return 0;
 }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/form1.h"
+#include "app/shell.h"
+#include "calibration/form2.h"
+#include "parameters/form3.h"
+#include "plot/form4.h"
+#include "support.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+// Walks through the screens as a user would, clicking their buttons.
+
+inline Form2 &walkToCalibration(Shell &shell) {
+    shell.start();
+    settle();
+    QTest::mouseClick(shell.form1().window()->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    settle();
+    return shell.form2();
+}
+
+// With the ratio of one step right on the scroll bar, 0.55.
+inline Form3 &walkToParameters(Shell &shell) {
+    Form2 &form2 = walkToCalibration(shell);
+    form2.ui()->HScroll1->setValue(2);
+    QTest::mouseClick(form2.ui()->Command1, Qt::LeftButton);
+    settle();
+    return shell.form3();
+}
+
+inline const QStringList kDefaultParameters = {"20", "10", "10", "5", "90", "145", "270"};
+
+// The seven values typed into the parameters screen, then "AVANTI".
+inline Form4 &walkToPlot(Shell &shell, const QStringList &values = kDefaultParameters) {
+    Form3Window *w = walkToParameters(shell).ui();
+    const QList<QLineEdit *> fields = {w->Text1, w->Text2, w->Text3, w->Text4,
+                                       w->Text6, w->Text7, w->Text8};
+    for (int k = 0; k < fields.size(); ++k)
+        fields[k]->setText(values[k]);
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    settle();
+    return shell.form4();
+}
