@@ -151,11 +151,19 @@ shot "$f4" e2e-form4
 read -r w h <<<"$(size_of "$f4")"
 green=$(count_colour "$out/e2e-form4.png" 0 128 0)
 [ "$green" -gt 100 ] || fail "no transition curve in palette colour 2 ($green pixels)"
-# The curve's first point, (20.03, 0.40) from O, where the plot's own scale puts it.
-x=$(awk -v w="$w" 'BEGIN {printf "%d", int((85 + 20.0305) * w / 150)}')
-y=$(awk -v h="$h" 'BEGIN {s = 150 * 0.55; printf "%d", int((s / 2 - 0.3988) * h / s)}')
-p=$(pixel "$out/e2e-form4.png" "$x" "$y")
-case "$p" in *"0,128,0"*) ;; *) fail "the first curve point at ($x, $y) is $p" ;; esac
+# Curve points where the plot's own arithmetic puts them: A's point at angle i, B's at
+# 145 + 125/90 i around O' = (30, 20), blended by sin(i + 1) degrees; 150 units across and
+# 82.5 down, O at (85, 41.25).
+for i in 0 1 30 60 89 90; do
+    read -r x y <<<"$(awk -v i="$i" -v w="$w" -v h="$h" 'BEGIN {
+        p1 = 0.0174532923847436905; t = 145 + 125 / 90 * i; k = sin(p1 * (i + 1))
+        xa = 20 * cos(p1 * i); ya = 10 * sin(p1 * i)
+        xb = 30 + 10 * cos(p1 * t); yb = 20 + 5 * sin(p1 * t)
+        x = (xb - xa) * k + xa; y = (yb - ya) * k + ya
+        printf "%d %d", int((85 + x) * w / 150), int((41.25 - y) * h / 82.5) }')"
+    p=$(pixel "$out/e2e-form4.png" "$x" "$y")
+    case "$p" in *"0,128,0"*) ;; *) fail "curve point $i at ($x, $y) is $p, not colour 2" ;; esac
+done
 
 step "covering and uncovering keeps the plot"
 cover "$f4" e2e-form4-before e2e-form4-uncovered
