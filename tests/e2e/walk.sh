@@ -186,7 +186,7 @@ case "$p" in *"255,255,255"*) ;; *) fail "Text3 is not white again: $p" ;; esac
 
 peak=$(awk '/VmHWM/ {print $2, $3}' "/proc/$app/status")
 echo "peak resident memory after the whole walk (screen 1920 x 1080): $peak"
-[ -n "${WALK_MEMORY_DETAIL:-}" ] && grep -E "Rss|Anonymous|Shared|Private" "/proc/$app/smaps_rollup"
+[ -n "${WALK_MEMORY_DETAIL:-}" ] && awk '/^[0-9a-f]+-[0-9a-f]+ /{name=$6} /^Rss:/{rss[name]+=$2} END{for (n in rss) print rss[n], n}' "/proc/$app/smaps" | sort -rn | head -12
 
 step "ESCI ends the program with status 0"
 click "$f3" 136 424
