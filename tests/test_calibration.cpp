@@ -18,24 +18,14 @@
 
 using Op = RecordingSurface::Op;
 
-class CalibrationTest : public QObject {
+class CalibrationTest : public QObject, public ShellFixture {
     Q_OBJECT
-
-    std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<Shell> shell;
 
     Form2 &openForm2() { return walkToCalibration(*shell); }
 
 private slots:
-    void init() {
-        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-        messages = std::make_unique<MessageRecorder>();
-        shell = std::make_unique<Shell>(*messages, [] {});
-    }
-    void cleanup() {
-        shell.reset();
-        settle();
-    }
+    void init() { makeShell(); }
+    void cleanup() { dropShell(); }
 
     void coordinateSetsTheScaleAndDrawsAxesAndFigure() {
         Form2 &form2 = shell->form2();

@@ -22,11 +22,9 @@ const QLocale kItalian(QLocale::Italian, QLocale::Italy);
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 } // namespace
 
-class ParametersTest : public QObject {
+class ParametersTest : public QObject, public ShellFixture {
     Q_OBJECT
 
-    std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<Shell> shell;
     // What the field showed while its message was open.
     QString textWhileShown;
     QColor colourWhileShown;
@@ -41,8 +39,7 @@ class ParametersTest : public QObject {
 
 private slots:
     void init() {
-        QLocale::setDefault(kItalian);
-        messages = std::make_unique<MessageRecorder>();
+        makeShell();
         messages->onShow = [this](const QString &) {
             if (watched != nullptr) {
                 textWhileShown = watched->text();
@@ -50,12 +47,8 @@ private slots:
             }
         };
         watched = nullptr;
-        shell = std::make_unique<Shell>(*messages, [] {});
     }
-    void cleanup() {
-        shell.reset();
-        settle();
-    }
+    void cleanup() { dropShell(); }
 
     void numericTest_data() {
         QTest::addColumn<QLocale>("locale");

@@ -51,11 +51,8 @@ int countColour(const QImage &image, int index) {
 
 } // namespace
 
-class PlotTest : public QObject {
+class PlotTest : public QObject, public ShellFixture {
     Q_OBJECT
-
-    std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<Shell> shell;
 
     Form4 &openPlot(const QStringList &values = kDefaultParameters) {
         return walkToPlot(*shell, values);
@@ -67,15 +64,8 @@ class PlotTest : public QObject {
     }
 
 private slots:
-    void init() {
-        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-        messages = std::make_unique<MessageRecorder>();
-        shell = std::make_unique<Shell>(*messages, [] {});
-    }
-    void cleanup() {
-        shell.reset();
-        settle();
-    }
+    void init() { makeShell(); }
+    void cleanup() { dropShell(); }
 
     void activationScalesAndDrawsTheAxes() {
         Form4 &form4 = openPlot();

@@ -17,11 +17,9 @@
 
 #include <memory>
 
-class ShellTest : public QObject {
+class ShellTest : public QObject, public ShellFixture {
     Q_OBJECT
 
-    std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<Shell> shell;
     int quits = 0;
 
     void walkToPlot() { ::walkToPlot(*shell); }
@@ -33,14 +31,10 @@ class ShellTest : public QObject {
 
 private slots:
     void init() {
-        messages = std::make_unique<MessageRecorder>();
         quits = 0;
-        shell = std::make_unique<Shell>(*messages, [this] { ++quits; });
+        makeShell([this] { ++quits; });
     }
-    void cleanup() {
-        shell.reset();
-        settle();
-    }
+    void cleanup() { dropShell(); }
 
     void startsOnTheWelcomeScreenOnly() {
         shell->start();

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <memory>
+
 // Walks through the screens as a user would, clicking their buttons.
 
 inline Form2 &walkToCalibration(Shell &shell) {
@@ -44,3 +46,19 @@ inline Form4 &walkToPlot(Shell &shell, const QStringList &values = kDefaultParam
     settle();
     return shell.form4();
 }
+
+// A fresh shell for each test, its messages recorded, numbers read the Italian way.
+struct ShellFixture {
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<Shell> shell;
+
+    void makeShell(Shell::Quit quit = [] {}) {
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        messages = std::make_unique<MessageRecorder>();
+        shell = std::make_unique<Shell>(*messages, std::move(quit));
+    }
+    void dropShell() {
+        shell.reset();
+        settle();
+    }
+};
