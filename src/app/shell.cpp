@@ -18,11 +18,15 @@ Shell::Shell(MessageBox &messages, Quit quit) : messages_(messages), quit_(std::
 // Windows go before the screen objects, so that no handler runs on a half-destroyed screen.
 Shell::~Shell() {
     ending_ = true;
-    for (Screen *s : {static_cast<Screen *>(form4_.get()), static_cast<Screen *>(form3_.get()),
-                      static_cast<Screen *>(form2_.get()), static_cast<Screen *>(form1_.get())}) {
+    for (Screen *s : screens()) {
         if (s != nullptr)
             delete s->window();
     }
+}
+
+// The screens made so far, null for the others.
+std::array<Screen *, 4> Shell::screens() const {
+    return {form1_.get(), form2_.get(), form3_.get(), form4_.get()};
 }
 
 Form1 &Shell::form1() {
@@ -77,8 +81,7 @@ void Shell::showScreen(Screen &screen) {
 void Shell::endProgram() {
     ending_ = true;
     pending_ = nullptr;
-    for (Screen *s : {static_cast<Screen *>(form1_.get()), static_cast<Screen *>(form2_.get()),
-                      static_cast<Screen *>(form3_.get()), static_cast<Screen *>(form4_.get())}) {
+    for (Screen *s : screens()) {
         if (s != nullptr && s->window() != nullptr)
             s->window()->close();
     }
@@ -95,8 +98,7 @@ void Shell::watch(QWidget *window) {
 }
 
 Screen *Shell::screenOf(const QWindow *window) const {
-    for (Screen *s : {static_cast<Screen *>(form1_.get()), static_cast<Screen *>(form2_.get()),
-                      static_cast<Screen *>(form3_.get()), static_cast<Screen *>(form4_.get())}) {
+    for (Screen *s : screens()) {
         if (s != nullptr && s->window() != nullptr && s->window()->windowHandle() == window)
             return s;
     }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -55,6 +56,7 @@ private:
     void focusWindowChanged(QWindow *window);
     void runPendingActivation();
     Screen *screenOf(const QWindow *window) const;
+    std::array<Screen *, 4> screens() const;
     void watch(QWidget *window);
 
     MessageBox &messages_;
