@@ -111,8 +111,36 @@ bool LineRasterizer::clip(double &x1, double &y1, double &x2, double &y2) const 
     return true;
 }
 
-// Both ends get half a pixel of square cap; the minor axis is stepped in 16.16 fixed point
-// from the centre of the first pixel row (or column).
+// Steps along the major axis a, the one that changes most, one pixel at a time, and the minor axis
+// b in 16.16 fixed point from the centre of the first pixel. Both ends get half a pixel of square
+// cap. put(a, b) sets the pixel.
+template <typename Put> void LineRasterizer::walk(int a1, int b1, int a2, int b2, Put put) const {
+    bool swapped = false;
+    if (a1 > a2) {
+        swapped = true;
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const int binc = fixedDiv16(b2 - b1, a2 - a1);
+    int b = b1 * 1024;
+    a1 -= 32;
+    b -= binc >> 1;
+    a2 += 32;
+    int a = (a1 + 32) >> 6;
+    const int as = (a2 + 32) >> 6;
+    const int round = binc > 0 ? 32 : 0;
+    if (a == as)
+        return;
+    b += static_cast<int>((static_cast<std::int64_t>(a * 64 + round - a1) * binc) >> 6);
+    Dashes dashes(pattern_, reverse_, patternLength_, swapped, a * 64, as * 64);
+    do {
+        if (dashes.on())
+            put(a, b >> 16);
+        dashes.advance();
+        b += binc;
+    } while (++a < as);
+}
+
 void LineRasterizer::draw(int ix1, int iy1, int ix2, int iy2, uchar colour) {
     if (ix1 == ix2 && iy1 == iy2) {
         put(ix1, iy1, colour);
@@ -121,61 +149,11 @@ void LineRasterizer::draw(int ix1, int iy1, int ix2, int iy2, uchar colour) {
     double rx1 = ix1, ry1 = iy1, rx2 = ix2, ry2 = iy2;
     if (!clip(rx1, ry1, rx2, ry2))
         return;
-    int x1 = toFixed26(rx1), y1 = toFixed26(ry1);
-    int x2 = toFixed26(rx2), y2 = toFixed26(ry2);
+    const int x1 = toFixed26(rx1), y1 = toFixed26(ry1);
+    const int x2 = toFixed26(rx2), y2 = toFixed26(ry2);
     const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-
-    if (dx < dy) {
-        bool swapped = false;
-        if (y1 > y2) {
-            swapped = true;
-            std::swap(y1, y2);
-            std::swap(x1, x2);
-        }
-        const int xinc = fixedDiv16(x2 - x1, y2 - y1);
-        int x = x1 * 1024;
-        y1 -= 32;
-        x -= xinc >> 1;
-        y2 += 32;
-        int y = (y1 + 32) >> 6;
-        const int ys = (y2 + 32) >> 6;
-        const int round = xinc > 0 ? 32 : 0;
-        if (y == ys)
-            return;
-        x += static_cast<int>((static_cast<std::int64_t>(y * 64 + round - y1) * xinc) >> 6);
-        Dashes dashes(pattern_, reverse_, patternLength_, swapped, y * 64, ys * 64);
-        do {
-            if (dashes.on())
-                put(x >> 16, y, colour);
-            dashes.advance();
-            x += xinc;
-        } while (++y < ys);
-    } else {
-        if (dx == 0)
-            return;
-        bool swapped = false;
-        if (x1 > x2) {
-            swapped = true;
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        const int yinc = fixedDiv16(y2 - y1, x2 - x1);
-        int y = y1 * 1024;
-        x1 -= 32;
-        y -= yinc >> 1;
-        x2 += 32;
-        int x = (x1 + 32) >> 6;
-        const int xs = (x2 + 32) >> 6;
-        const int round = yinc > 0 ? 32 : 0;
-        if (x == xs)
-            return;
-        y += static_cast<int>((static_cast<std::int64_t>(x * 64 + round - x1) * yinc) >> 6);
-        Dashes dashes(pattern_, reverse_, patternLength_, swapped, x * 64, xs * 64);
-        do {
-            if (dashes.on())
-                put(x, y >> 16, colour);
-            dashes.advance();
-            y += yinc;
-        } while (++x < xs);
-    }
+    if (dx < dy)
+        walk(y1, x1, y2, x2, [&](int y, int x) { put(x, y, colour); });
+    else if (dx != 0)
+        walk(x1, y1, x2, y2, [&](int x, int y) { put(x, y, colour); });
 }

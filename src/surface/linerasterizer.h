@@ -24,6 +24,7 @@ public:
 
 private:
     bool clip(double &x1, double &y1, double &x2, double &y2) const;
+    template <typename Put> void walk(int a1, int b1, int a2, int b2, Put put) const;
     void put(int x, int y, uchar colour) {
         if (x >= 0 && x < width_ && y >= 0 && y < height_)
             pixels_[static_cast<long>(y) * stride_ + x] = colour;

@@ -63,9 +63,6 @@ bool clipSegment(double &x1, double &y1, double &x2, double &y2, double left, do
     return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
 }
 
-} // namespace
-
-namespace {
 std::vector<double> dotPattern() {
     const QList<qreal> dashes = QPen(Qt::black, 1, Qt::DotLine).dashPattern();
     return std::vector<double>(dashes.begin(), dashes.end());
@@ -75,10 +72,7 @@ std::vector<double> dotPattern() {
 SurfaceWidget::SurfaceWidget(Memory memory, QWidget *parent)
     : QWidget(parent), memory_(memory), dotted_(dotPattern()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    image_ = blankImage(std::max(1, width()), std::max(1, height()));
-    imageWidth_ = image_.width();
-    imageHeight_ = image_.height();
-    updateMapping();
+    resizeImage();
 }
 
 SurfaceWidget *SurfaceWidget::fill(QWidget *window, Memory memory) {
@@ -150,9 +144,8 @@ void SurfaceWidget::detachPixels() {
 // This is the plot's inner loop: one range test also refuses values that are not finite, and the
 // usual dot, three pixels wide and wholly inside the image, is written without further tests.
 void SurfaceWidget::point(float x, float y, int colour) {
-    fitImage();
-    const double px = static_cast<double>(x) * pixelsPerUnitX_;
-    const double py = static_cast<double>(y) * pixelsPerUnitY_;
+    double px = 0, py = 0;
+    toPixel(x, y, px, py);
     constexpr double limit = 1e6;
     if (!(px > -limit && px < limit && py > -limit && py < limit))
         return;
@@ -188,7 +181,9 @@ void SurfaceWidget::fillSquare(int left, int top, int w, uchar index) {
 // rule as the painter's; wider ones are drawn by the painter.
 void SurfaceWidget::line(float x1, float y1, float x2, float y2, std::optional<int> colour) {
     double ax = 0, ay = 0, bx = 0, by = 0;
-    if (!toPixel(x1, y1, ax, ay) || !toPixel(x2, y2, bx, by))
+    toPixel(x1, y1, ax, ay);
+    toPixel(x2, y2, bx, by);
+    if (!(std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by)))
         return;
     // Ends far outside are first brought in, in double precision, so that only whole-pixel
     // coordinates well inside the int range are rasterized; nearer ones are left exactly where

@@ -72,12 +72,11 @@ private:
     void resizeImage();
     QImage blankImage(int width, int height) const;
     void updateMapping();
-    // User units to pixels; false when the result is not finite.
-    bool toPixel(float x, float y, double &px, double &py) {
+    // User units to pixels; the callers test what comes out.
+    void toPixel(float x, float y, double &px, double &py) {
         fitImage();
         px = static_cast<double>(x) * pixelsPerUnitX_;
         py = static_cast<double>(y) * pixelsPerUnitY_;
-        return std::isfinite(px) && std::isfinite(py);
     }
     uchar *pixels() {
         if (pixels_ == nullptr)
