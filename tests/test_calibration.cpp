@@ -204,11 +204,9 @@ private slots:
                  QStringLiteral(
                      "Per calibrare l' impostazione corretta della risoluzione dello SCHERMO"));
         QCOMPARE(w->Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        QCOMPARE(QApplication::focusWidget(), w->HScroll1);
-        QCOMPARE(w->HScroll1->nextInFocusChain(), w->Text1);
-        QCOMPARE(w->Text1->nextInFocusChain(), w->Command1);
-        QCOMPARE(w->Command1->nextInFocusChain(), w->Command2);
-        QCOMPARE(w->Command2->nextInFocusChain(), w->Command3);
+        const QList<QWidget *> chain = {w->HScroll1, w->Text1, w->Command1, w->Command2,
+                                        w->Command3};
+        QCOMPARE(tabChain(chain.size()), chain);
 
         // Typing into the ratio field changes nothing; the instruction button does nothing.
         QTest::keyClicks(w->Text1, QStringLiteral("9"));

@@ -286,10 +286,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), w->Command2);
         QList<QWidget *> chain = {w->Command2, w->Command1, w->Text1, w->Text2, w->Text3,
                                   w->Text4,    w->Text6,    w->Text7, w->Text8};
-        for (int k = 1; k < chain.size(); ++k) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), chain[k]);
-        }
+        QCOMPARE(tabChain(chain.size()), chain);
     }
 };
 

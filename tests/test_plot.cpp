@@ -24,21 +24,21 @@ namespace {
 
 const double kP1 = static_cast<double>(3.1415927f / 180.0f);
 
-// The points of a run that are transition points (pen width 3).
-std::vector<Op> curvePoints(const RecordingSurface &s) {
+// A run's points at one pen width: transition points are at 3, ellipse points at 1.
+std::vector<Op> pointsAt(const RecordingSurface &s, int penWidth) {
     std::vector<Op> out;
     for (const Op &op : s.ops)
-        if (op.kind == Op::Point && op.penWidth == 3)
+        if (op.kind == Op::Point && op.penWidth == penWidth)
             out.push_back(op);
     return out;
 }
 
+std::vector<Op> curvePoints(const RecordingSurface &s) {
+    return pointsAt(s, 3);
+}
+
 std::vector<Op> ellipsePoints(const RecordingSurface &s) {
-    std::vector<Op> out;
-    for (const Op &op : s.ops)
-        if (op.kind == Op::Point && op.penWidth == 1)
-            out.push_back(op);
-    return out;
+    return pointsAt(s, 1);
 }
 
 int countColour(const QImage &image, int index) {
@@ -469,10 +469,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), w->Command3);
         const QList<QWidget *> chain = {w->Command3, w->Command2, w->Command1,
                                         w->Command4, w->Text2,    w->Text1};
-        for (int k = 1; k < chain.size(); ++k) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), chain[k]);
-        }
+        QCOMPARE(tabChain(chain.size()), chain);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "plot/form4.h"
 #include "support.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -45,6 +46,16 @@ inline Form4 &walkToPlot(Shell &shell, const QStringList &values = kDefaultParam
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     settle();
     return shell.form4();
+}
+
+// The widget that has the focus, then those that Tab takes it to, count in all.
+inline QList<QWidget *> tabChain(qsizetype count) {
+    QList<QWidget *> chain = {QApplication::focusWidget()};
+    while (chain.size() < count) {
+        QTest::keyClick(chain.last(), Qt::Key_Tab);
+        chain << QApplication::focusWidget();
+    }
+    return chain;
 }
 
 // A fresh shell for each test, its messages recorded, numbers read the Italian way.
