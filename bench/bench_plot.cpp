@@ -90,7 +90,7 @@ void calcola(benchmark::State &state, bool levelLines) {
     SurfaceWidget &surface = *f.ui()->surface;
     for (auto _ : state) {
         f.CALCOLA(surface, levelLines);
-        benchmark::DoNotOptimize(surface.image().constBits());
+        benchmark::ClobberMemory();
     }
     state.counters["steps"] = kSteps + 1;
 }
@@ -106,7 +106,7 @@ void form4_activation(benchmark::State &state) {
     Form4 &f = gDefault->form4();
     for (auto _ : state) {
         f.plot(*f.ui()->surface);
-        benchmark::DoNotOptimize(f.ui()->surface->image().constBits());
+        benchmark::ClobberMemory();
     }
 }
 
@@ -114,7 +114,7 @@ void form2_activation(benchmark::State &state) {
     Form2 &f = million().shell.form2();
     for (auto _ : state) {
         f.activate(*f.ui()->surface);
-        benchmark::DoNotOptimize(f.ui()->surface->image().constBits());
+        benchmark::ClobberMemory();
     }
 }
 

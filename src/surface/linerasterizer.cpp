@@ -71,7 +71,7 @@ LineRasterizer::LineRasterizer(const std::vector<double> &dashes) {
 
 // The rough clip, in floating point, to one pixel around the image.
 bool LineRasterizer::clip(double &x1, double &y1, double &x2, double &y2) const {
-    const double xmin = -1, xmax = width_ + 1, ymin = -1, ymax = height_ + 1;
+    const double xmin = -1, xmax = target_->width() + 1, ymin = -1, ymax = target_->height() + 1;
     if (x1 < xmin) {
         if (x2 <= xmin)
             return false;

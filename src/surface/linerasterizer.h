@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QtGlobal>
+#include "surface/tiledimage.h"
 
 #include <vector>
 
-// Writes one-pixel-wide lines straight into 8-bit indexed pixels, the same pixels that QPainter's
+// Writes one-pixel-wide lines straight into the pixels of a tiled picture, the same pixels that QPainter's
 // raster engine sets for an aliased, one-pixel pen with square caps drawn from one whole-pixel
 // point to another, solid or with a dash pattern (in pen widths, as QPen::dashPattern gives it).
 // Qt's own path blends pixel by pixel through its span machinery, which makes a long line cost
@@ -14,24 +14,18 @@ public:
     // An empty pattern draws solid.
     explicit LineRasterizer(const std::vector<double> &dashes = {});
 
-    void setTarget(uchar *pixels, int stride, int width, int height) {
-        pixels_ = pixels;
-        stride_ = stride;
-        width_ = width;
-        height_ = height;
-    }
+    void setTarget(TiledImage *target) { target_ = target; }
     void draw(int x1, int y1, int x2, int y2, uchar colour);
 
 private:
     bool clip(double &x1, double &y1, double &x2, double &y2) const;
     template <typename Put> void walk(int a1, int b1, int a2, int b2, Put put) const;
     void put(int x, int y, uchar colour) {
-        if (x >= 0 && x < width_ && y >= 0 && y < height_)
-            pixels_[static_cast<long>(y) * stride_ + x] = colour;
+        if (x >= 0 && x < target_->width() && y >= 0 && y < target_->height())
+            *target_->at(x, y) = colour;
     }
 
-    uchar *pixels_ = nullptr;
-    int stride_ = 0, width_ = 0, height_ = 0;
+    TiledImage *target_ = nullptr;
     std::vector<int> pattern_, reverse_;
     int patternLength_ = 0;
 };

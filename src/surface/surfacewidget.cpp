@@ -1,9 +1,8 @@
 #include "surface/surfacewidget.h"
 
-#include "surface/palette.h"
-
 #include <QGridLayout>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QWindow>
 
 #include <algorithm>
@@ -72,6 +71,9 @@ std::vector<double> dotPattern() {
 SurfaceWidget::SurfaceWidget(Memory memory, QWidget *parent)
     : QWidget(parent), memory_(memory), dotted_(dotPattern()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    table_ << palette().color(QPalette::Button).rgb();
+    table_.append(QList<QRgb>(kPalette.begin(), kPalette.end()));
+    table_ << palette().color(QPalette::ButtonText).rgb();
     resizeImage();
 }
 
@@ -81,16 +83,6 @@ SurfaceWidget *SurfaceWidget::fill(QWidget *window, Memory memory) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(surface);
     return surface;
-}
-
-// An image of the background colour, with the palette and the two desktop colours as its table.
-QImage SurfaceWidget::blankImage(int width, int height) const {
-    QImage image(width, height, QImage::Format_Indexed8);
-    QList<QRgb> table(kPalette.begin(), kPalette.end());
-    table << palette().color(QPalette::Button).rgb() << palette().color(QPalette::ButtonText).rgb();
-    image.setColorTable(table);
-    image.fill(kBackground);
-    return image;
 }
 
 void SurfaceWidget::selectUnit(Unit unit) {
@@ -133,13 +125,6 @@ void SurfaceWidget::setPenStyle(PenStyle style) {
     penStyle_ = style;
 }
 
-void SurfaceWidget::detachPixels() {
-    pixels_ = image_.bits();
-    stride_ = static_cast<int>(image_.bytesPerLine());
-    solid_.setTarget(pixels_, stride_, imageWidth_, imageHeight_);
-    dotted_.setTarget(pixels_, stride_, imageWidth_, imageHeight_);
-}
-
 // A square of the pen width on the pixel that holds (x, y), written straight into the image.
 // This is the plot's inner loop: one range test also refuses values that are not finite, and the
 // usual dot, three pixels wide and wholly inside the image, is written without further tests.
@@ -152,11 +137,13 @@ void SurfaceWidget::point(float x, float y, int colour) {
     const int w = penWidth_;
     const int left = floorToInt(px) - (w - 1) / 2;
     const int top = floorToInt(py) - (w - 1) / 2;
-    const uchar index = paletteIndex(colour);
-    if (w == 3 && pixels_ != nullptr && static_cast<unsigned>(left) <= unsigned(imageWidth_ - 3) &&
-        static_cast<unsigned>(top) <= unsigned(imageHeight_ - 3)) {
-        const long s = stride_;
-        uchar *p = pixels_ + top * s + left;
+    const uchar index = storedIndex(colour);
+    // Within one band of tiles the rows lie a tile's width apart.
+    if (w == 3 && static_cast<unsigned>(left) <= unsigned(imageWidth_ - 3) &&
+        static_cast<unsigned>(top) <= unsigned(imageHeight_ - 3) &&
+        left % TiledImage::kTile <= TiledImage::kTile - 3) {
+        constexpr int s = TiledImage::kTile;
+        uchar *p = picture_.at(left, top);
         p[0] = p[1] = p[2] = index;
         p[s] = p[s + 1] = p[s + 2] = index;
         p[2 * s] = p[2 * s + 1] = p[2 * s + 2] = index;
@@ -170,11 +157,9 @@ void SurfaceWidget::point(float x, float y, int colour) {
 void SurfaceWidget::fillSquare(int left, int top, int w, uchar index) {
     const int x0 = std::max(left, 0), x1 = std::min(left + w, imageWidth_);
     const int y0 = std::max(top, 0), y1 = std::min(top + w, imageHeight_);
-    if (x0 >= x1 || y0 >= y1)
-        return;
-    uchar *row = pixels() + static_cast<long>(y0) * stride_;
-    for (int r = y0; r < y1; ++r, row += stride_)
-        std::fill(row + x0, row + x1, index);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            *picture_.at(x, y) = index;
 }
 
 // One-pixel lines, the level lines among them, are written straight into the image by the same
@@ -194,9 +179,8 @@ void SurfaceWidget::line(float x1, float y1, float x2, float y2, std::optional<i
         return;
     const QPoint from(floorToInt(ax), floorToInt(ay));
     const QPoint to(floorToInt(bx), floorToInt(by));
-    const uchar index = colour ? paletteIndex(*colour) : kForeground;
+    const uchar index = colour ? storedIndex(*colour) : kForeground;
     if (penWidth_ == 1) {
-        pixels();
         (penStyle_ == PenStyle::Dotted ? dotted_ : solid_)
             .draw(from.x(), from.y(), to.x(), to.y(), index);
     } else {
@@ -232,34 +216,30 @@ void SurfaceWidget::wideLine(QPoint from, QPoint to, uchar index) {
         p.setClipRect(box);
         p.drawLine(from, to);
     }
-    uchar *image = pixels();
     for (int y = 0; y < box.height(); ++y) {
         const uchar *covered = mask->constScanLine(y);
-        uchar *row = image + static_cast<long>(box.top() + y) * stride_ + box.left();
         for (int x = 0; x < box.width(); ++x) {
             if (covered[x] != 0)
-                row[x] = index;
+                *picture_.at(box.left() + x, box.top() + y) = index;
         }
     }
 }
 
 void SurfaceWidget::clear() {
     fitImage();
-    image_.fill(kBackground);
-    forgetPixels();
+    picture_.clear();
     touched();
 }
 
-const QImage &SurfaceWidget::image() {
+QImage SurfaceWidget::image() {
     fitImage();
-    forgetPixels();
-    return image_;
+    return picture_.toImage(table_);
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent *event) {
     repaintAsked_ = false;
     QPainter p(this);
-    p.drawImage(event->rect(), image_, event->rect());
+    picture_.draw(p, event->rect(), table_);
 }
 
 void SurfaceWidget::resizeEvent(QResizeEvent *) {
@@ -267,29 +247,22 @@ void SurfaceWidget::resizeEvent(QResizeEvent *) {
 }
 
 void SurfaceWidget::resizeImage() {
-    QImage resized = blankImage(std::max(1, width()), std::max(1, height()));
-    if (isRetained()) {
-        const int w = std::min(resized.width(), image_.width());
-        for (int y = 0; y < std::min(resized.height(), image_.height()); ++y)
-            std::copy_n(image_.constScanLine(y), w, resized.scanLine(y));
-    }
-    image_ = resized;
-    imageWidth_ = image_.width();
-    imageHeight_ = image_.height();
+    TiledImage resized(std::max(1, width()), std::max(1, height()));
+    if (isRetained())
+        resized.copyFrom(picture_);
+    picture_ = std::move(resized);
+    imageWidth_ = picture_.width();
+    imageHeight_ = picture_.height();
+    solid_.setTarget(&picture_);
+    dotted_.setTarget(&picture_);
     updateMapping();
-    forgetPixels();
 }
 
 void SurfaceWidget::windowSystemRepaint(const QRegion &region) {
     if (!isRetained()) {
         fitImage();
-        const QRect all(0, 0, imageWidth_, imageHeight_);
-        for (const QRect &r : region) {
-            const QRect part = r & all;
-            for (int y = part.top(); y <= part.bottom(); ++y)
-                std::fill_n(pixels() + static_cast<long>(y) * stride_ + part.left(), part.width(),
-                            kBackground);
-        }
+        for (const QRect &r : region)
+            picture_.fill(r, kBackground);
     }
     update(region);
 }

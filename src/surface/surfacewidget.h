@@ -1,10 +1,12 @@
 #pragma once
 
 #include "surface/linerasterizer.h"
+#include "surface/palette.h"
 #include "surface/surface.h"
+#include "surface/tiledimage.h"
 
 #include <QImage>
-#include <QPainter>
+#include <QList>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,8 +19,9 @@
 // nothing the window system has to repaint: where its window is uncovered, restored or resized,
 // only the background shows until the screen draws again.
 //
-// The image holds one byte a pixel, an index into the 16 palette colours and the background and
-// foreground colours: a quarter of the memory of full colour, and the plots only ever use those.
+// The picture holds one byte a pixel, an index into the background colour, the 16 palette colours
+// and the foreground colour, the only ones the plots use; and it takes memory only for the tiles
+// of it where something has been drawn (see TiledImage).
 class SurfaceWidget final : public QWidget, public Surface {
     Q_OBJECT
 
@@ -46,8 +49,8 @@ public:
     PenStyle penStyle() const { return penStyle_; }
     bool isRetained() const { return memory_ == Memory::Retained; }
 
-    // The picture as it stands; pixel() gives each pixel's colour.
-    const QImage &image();
+    // The picture as it stands, as an image whose pixel() gives each pixel's colour.
+    QImage image();
 
     // A repaint that the window system asked for, over the given region.
     void windowSystemRepaint(const QRegion &region);
@@ -59,18 +62,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Indices past the 16 palette colours.
-    static constexpr uchar kBackground = 16;
+    // The picture's indices: the background, what a blank tile holds, then the palette, then the
+    // foreground.
+    static constexpr uchar kBackground = TiledImage::kBackground;
     static constexpr uchar kForeground = 17;
+    static uchar storedIndex(int colour) { return static_cast<uchar>(paletteIndex(colour) + 1); }
 
-    // The image follows the widget's size; a hidden widget learns of a resize only when shown,
+    // The picture follows the widget's size; a hidden widget learns of a resize only when shown,
     // so every operation checks.
     void fitImage() {
         if (std::max(1, width()) != imageWidth_ || std::max(1, height()) != imageHeight_)
             resizeImage();
     }
     void resizeImage();
-    QImage blankImage(int width, int height) const;
     void updateMapping();
     // User units to pixels; the callers test what comes out.
     void toPixel(float x, float y, double &px, double &py) {
@@ -78,13 +82,6 @@ private:
         px = static_cast<double>(x) * pixelsPerUnitX_;
         py = static_cast<double>(y) * pixelsPerUnitY_;
     }
-    uchar *pixels() {
-        if (pixels_ == nullptr)
-            detachPixels();
-        return pixels_;
-    }
-    void detachPixels();
-    void forgetPixels() { pixels_ = nullptr; }
     void fillSquare(int left, int top, int width, uchar index);
     void wideLine(QPoint from, QPoint to, uchar index);
     // One repaint for all the drawing of a handler, asked for by its first operation.
@@ -96,8 +93,9 @@ private:
     }
 
     Memory memory_;
-    QImage image_;
-    int imageWidth_ = 0; // the image's size, kept at hand for the drawing operations
+    TiledImage picture_;
+    QList<QRgb> table_; // index to colour
+    int imageWidth_ = 0; // the picture's size, kept at hand for the drawing operations
     int imageHeight_ = 0;
     double pixelsPerUnitX_ = 0; // image size over scale, kept in step with both
     double pixelsPerUnitY_ = 0;
@@ -105,10 +103,6 @@ private:
     std::optional<float> scaleHeight_;
     int penWidth_ = 1;
     PenStyle penStyle_ = PenStyle::Solid;
-    // The image's pixels, detached once and then written directly until the image is handed out,
-    // reallocated or cleared.
-    uchar *pixels_ = nullptr;
-    int stride_ = 0;
     LineRasterizer solid_;
     LineRasterizer dotted_;
     std::array<QImage, 2> masks_; // where a wide line falls, drawn by the painter
