@@ -143,6 +143,13 @@ private slots:
             c->surface.resize(320, 220);
         QCOMPARE(countColour(kept.surface.image(), paletteColour(12)), 2);
         QCOMPARE(countColour(lost.surface.image(), paletteColour(12)), 0);
+
+        // What a smaller window cut off does not come back when it grows again.
+        kept.surface.resize(210, 150); // cuts through the tile that holds the second dot
+        QCOMPARE(countColour(kept.surface.image(), paletteColour(12)), 1);
+        kept.surface.resize(320, 220);
+        QCOMPARE(countColour(kept.surface.image(), paletteColour(12)), 1);
+        QCOMPARE(kept.surface.image().pixel(20, 20), paletteColour(12));
     }
 
     // Coordinates that are not finite in single precision never draw, nor do they crash or leave
@@ -215,6 +222,15 @@ private slots:
                 differ += drawn.pixel(x, y) != reference.pixel(x, y);
         QCOMPARE(differ, 0);
         QVERIFY(countColour(drawn, bg) < W * H / 2); // plenty was drawn
+
+        // What the widget paints is the same picture.
+        const QImage shown = surface.grab().toImage();
+        QCOMPARE(shown.size(), reference.size());
+        differ = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                differ += shown.pixel(x, y) != reference.pixel(x, y);
+        QCOMPARE(differ, 0);
     }
 
     void singlePrecisionRounding() {
