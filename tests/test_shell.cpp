@@ -1,4 +1,6 @@
+#include "app/appname.h"
 #include "app/form1.h"
+#include "app/messagebox.h"
 #include "app/shell.h"
 #include "calibration/form2.h"
 #include "parameters/fieldreader.h"
@@ -7,7 +9,10 @@
 #include "support.h"
 #include "walk.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -236,6 +241,35 @@ private slots:
         w->resize(1200, 900);
         settle();
         QCOMPARE(avanti->geometry(), place);
+    }
+
+    // The real box: title, text, a single plain OK and no icon; Enter closes it and the call
+    // returns only then.
+    void realMessageBox() {
+        QMessageBox *seen = nullptr;
+        QList<QPushButton *> buttons;
+        QString title, text;
+        bool modal = false;
+        QTimer::singleShot(0, [&] {
+            seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (seen == nullptr)
+                return;
+            title = seen->windowTitle();
+            text = seen->text();
+            modal = seen->windowModality() == Qt::ApplicationModal &&
+                    seen->icon() == QMessageBox::NoIcon;
+            buttons = seen->findChildren<QPushButton *>();
+            QTest::keyClick(seen, Qt::Key_Return);
+        });
+        QtMessageBox().show(QStringLiteral("Impostare la risoluzione SCHERMO"));
+        QVERIFY(seen != nullptr);
+        QCOMPARE(title, kApplicationName);
+        QCOMPARE(text, QStringLiteral("Impostare la risoluzione SCHERMO"));
+        QVERIFY(modal);
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons[0]->text(), QStringLiteral("OK"));
+        QVERIFY(buttons[0]->icon().isNull());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 };
 

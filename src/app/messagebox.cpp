@@ -3,14 +3,17 @@
 #include "app/appname.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 
+// A button of our own rather than the standard OK: the standard one looks up a themed icon, only
+// to have it taken off again, and that lookup loads every image format the toolkit has.
 void QtMessageBox::show(const QString &text) {
-    QMessageBox box(QMessageBox::NoIcon, kApplicationName, text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::NoIcon, kApplicationName, text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
-    box.button(QMessageBox::Ok)->setIcon(QIcon()); // a plain OK, as the box has no icon either
+    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
     box.exec();
 }

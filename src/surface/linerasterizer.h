@@ -4,11 +4,11 @@
 
 #include <vector>
 
-// Writes one-pixel-wide lines straight into the pixels of a tiled picture, the same pixels that QPainter's
-// raster engine sets for an aliased, one-pixel pen with square caps drawn from one whole-pixel
-// point to another, solid or with a dash pattern (in pen widths, as QPen::dashPattern gives it).
-// Qt's own path blends pixel by pixel through its span machinery, which makes a long line cost
-// about 20 ns a pixel; this one costs a few.
+// Writes one-pixel-wide lines straight into the pixels of a tiled picture, the same pixels that
+// QPainter's raster engine sets for an aliased, one-pixel pen with square caps drawn from one
+// whole-pixel point to another, solid or with a dash pattern (in pen widths, as QPen::dashPattern
+// gives it). Qt's own path blends pixel by pixel through its span machinery, which makes a long
+// line cost about 20 ns a pixel; this one costs a few.
 class LineRasterizer {
 public:
     // An empty pattern draws solid.

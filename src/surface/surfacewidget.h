@@ -94,7 +94,7 @@ private:
 
     Memory memory_;
     TiledImage picture_;
-    QList<QRgb> table_; // index to colour
+    QList<QRgb> table_;  // index to colour
     int imageWidth_ = 0; // the picture's size, kept at hand for the drawing operations
     int imageHeight_ = 0;
     double pixelsPerUnitX_ = 0; // image size over scale, kept in step with both

@@ -15,7 +15,8 @@ TiledImage::TiledImage(int width, int height) : width_(width), height_(height) {
     bytes_ = static_cast<std::size_t>(bands) * static_cast<std::size_t>(bandBytes_);
     if (bytes_ == 0)
         return;
-    void *memory = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void *memory =
+        mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         throw std::bad_alloc();
     // Huge pages would take two megabytes for the first dot.
@@ -67,7 +68,8 @@ void TiledImage::fill(const QRect &rect, uchar value) {
 }
 
 bool TiledImage::tileIsEmpty(int band, int row) const {
-    const uchar *tile = data_ + band * bandBytes_ + static_cast<std::ptrdiff_t>(row) * kTile * kTile;
+    const uchar *tile =
+        data_ + band * bandBytes_ + static_cast<std::ptrdiff_t>(row) * kTile * kTile;
     return std::all_of(tile, tile + kTile * kTile, [](uchar v) { return v == kBackground; });
 }
 
@@ -91,8 +93,8 @@ void TiledImage::draw(QPainter &painter, const QRect &rect, const QList<QRgb> &t
         return;
     for (int band = part.left() / kTile; band <= part.right() / kTile; ++band) {
         const int left = band * kTile;
-        QImage view(static_cast<const uchar *>(data_ + band * bandBytes_), std::min(kTile, width_ - left), height_, kTile,
-                    QImage::Format_Indexed8);
+        QImage view(static_cast<const uchar *>(data_ + band * bandBytes_),
+                    std::min(kTile, width_ - left), height_, kTile, QImage::Format_Indexed8);
         view.setColorTable(table);
         const QRect source = part & QRect(left, 0, kTile, height_);
         painter.drawImage(source.topLeft(), view, source.translated(-left, 0));
