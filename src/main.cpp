@@ -1,10 +1,12 @@
 #include "app/controls.h"
-#include "app/messagebox.h"
 #include "app/form1.h"
+#include "app/messagebox.h"
+#include "app/pngresource.h"
 #include "app/shell.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -32,7 +34,11 @@ int main(int argc, char *argv[]) {
     qInstallMessageHandler(previous);
     useDialogFont();
 
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/curva-transizione.svg")));
+    QIcon icon;
+    for (int side : {16, 32, 64, 128})
+        icon.addPixmap(QPixmap::fromImage(
+            readPngResource(QStringLiteral(":/icons/curva-transizione-%1.png").arg(side))));
+    QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("curva-transizione"));
 
     QtMessageBox messages;

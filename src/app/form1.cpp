@@ -11,7 +11,7 @@ QWidget *Form1::createWindow() {
     auto *w = new QWidget;
     prepareTopLevel(w, twipsSize(11670, 8565));
 
-    auto *OLE1 = new NoteView(QStringLiteral(":/notes/welcome-note.svg"), true, w);
+    auto *OLE1 = new NoteView(QStringLiteral(":/notes/welcome-note"), true, w);
     OLE1->setObjectName(QStringLiteral("OLE1"));
     OLE1->setGeometry(twipsRect(570, 210, 9495, 6135));
 

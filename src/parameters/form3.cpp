@@ -88,7 +88,7 @@ QWidget *Form3::createWindow() {
                              twipsRect(4080, 6000, 1935, 735), w);
     QObject::connect(w->Command2, &QPushButton::clicked, w, [this] { Command2_Click(); });
 
-    w->OLE1 = new NoteView(QStringLiteral(":/notes/alfa0-note.svg"), false, w);
+    w->OLE1 = new NoteView(QStringLiteral(":/notes/alfa0-note"), false, w);
     w->OLE1->setObjectName(QStringLiteral("OLE1"));
     w->OLE1->setGeometry(twipsRect(5880, 1560, 3735, 615));
 

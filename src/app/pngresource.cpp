@@ -1,0 +1,9 @@
+#include "app/pngresource.h"
+
+#include <QImageReader>
+
+QImage readPngResource(const QString &path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
