@@ -1,6 +1,7 @@
 #include "surface/palette.h"
 #include "surface/surfacewidget.h"
 
+#include <QExposeEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTest>
@@ -150,6 +151,30 @@ private slots:
         kept.surface.resize(320, 220);
         QCOMPARE(countColour(kept.surface.image(), paletteColour(12)), 1);
         QCOMPARE(kept.surface.image().pixel(20, 20), paletteColour(12));
+    }
+
+    // On a surface that is not retained, the first expose of a part of its window (a window that
+    // came up partly under another and was raised after its screen drew) keeps what is there;
+    // the next expose of that part is a repaint asked for by the window system and wipes it.
+    void exposedAgainWipesShownForTheFirstTimeKeeps() {
+        QWidget window;
+        window.resize(300, 200);
+        SurfaceWidget *surface = SurfaceWidget::fill(&window, SurfaceWidget::Memory::NotRetained);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        surface->setScaleWidth(150);
+        surface->setScaleHeight(100);
+        surface->point(10, 10, 12);  // pixel (20, 20)
+        surface->point(100, 80, 12); // pixel (200, 160)
+        auto expose = [&](const QRect &r) {
+            QExposeEvent event{QRegion(r)};
+            QCoreApplication::sendEvent(window.windowHandle(), &event);
+        };
+        expose(QRect(0, 0, 100, 100));
+        QCOMPARE(countColour(surface->image(), paletteColour(12)), 2);
+        expose(QRect(0, 0, 100, 100));
+        QCOMPARE(countColour(surface->image(), paletteColour(12)), 1);
+        QCOMPARE(surface->image().pixel(200, 160), paletteColour(12));
     }
 
     // Coordinates that are not finite in single precision never draw, nor do they crash or leave

@@ -274,21 +274,28 @@ void SurfaceWidget::showEvent(QShowEvent *) {
     }
 }
 
-// The window's first expose shows what the screen has drawn; every later one is the window
-// system asking for a repaint.
+// The window's first expose comes when it is mapped and names the whole window, whatever of it
+// shows; the exposes that follow name the parts that show. The first expose of each part shows
+// what the screen has drawn there; a later expose of a part already shown is the window system
+// asking for a repaint. So a window that comes up partly under another one and is raised a moment
+// later, after its screen has drawn, keeps its picture where it comes into view.
 bool SurfaceWidget::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Expose && watched == window()->windowHandle()) {
         if (window()->windowHandle()->isExposed()) {
-            if (everExposed_) {
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            const QRegion exposed = static_cast<QExposeEvent *>(event)->region();
+            QT_WARNING_POP
+            if (!mapped_) {
+                mapped_ = true;
+            } else {
+                const QRegion again = exposed & shownInWindow_;
+                shownInWindow_ |= exposed;
                 // Only the region the window system lays bare is lost, not the whole picture.
-                QT_WARNING_PUSH
-                QT_WARNING_DISABLE_DEPRECATED
-                const QRegion exposed = static_cast<QExposeEvent *>(event)->region();
-                QT_WARNING_POP
-                windowSystemRepaint(QRegion(rect()).intersected(
-                    exposed.translated(-mapTo(window(), QPoint(0, 0)))));
+                if (!again.isEmpty())
+                    windowSystemRepaint(QRegion(rect()).intersected(
+                        again.translated(-mapTo(window(), QPoint(0, 0)))));
             }
-            everExposed_ = true;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -108,5 +108,6 @@ private:
     std::array<QImage, 2> masks_; // where a wide line falls, drawn by the painter
     bool repaintAsked_ = false;
     bool watchingWindow_ = false;
-    bool everExposed_ = false;
+    bool mapped_ = false;
+    QRegion shownInWindow_; // the parts of the window exposed since, in its coordinates
 };

@@ -92,6 +92,11 @@ read -r w h <<<"$(size_of "$f2")"
 [ "$w" -ge 1200 ] && [ "$h" -ge 900 ] || fail "Form2 is not maximized: $w x $h"
 shot "$f2" e2e-form2
 [ "$(count_colour "$out/e2e-form2.png" 128 0 0)" -gt 1000 ] || fail "no calibration figure"
+# The figure is whole, also where the welcome screen lay over the new window a moment before it
+# came to the front: the horizontal axis runs across the whole width, but where the circle crosses.
+convert "$out/e2e-form2.png" -crop "${w}x1+0+$((h / 2))" +repage "$out/e2e-form2-axis.png"
+axis=$(count_colour "$out/e2e-form2-axis.png" 0 0 0)
+[ "$axis" -ge $((w - 4)) ] || fail "the horizontal axis is broken: $axis of $w pixels"
 
 # Another application's window over the figure, then gone: the calibration drawing is not
 # retained, so the part laid bare shows only the background, and no activation redraws it.
