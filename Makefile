@@ -25,6 +25,7 @@ run: build
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets over their seed corpus.
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cat $(BUILD_DIR)/e2e/figures.txt
 	$(MAKE) --no-print-directory test-package test-sanitize fuzz-replay
 
 test-sanitize: deps

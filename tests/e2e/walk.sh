@@ -41,7 +41,8 @@ for _ in 1 2 3 4 5; do
     sleep 0.3
 done
 median=$(printf '%s\n' "${startups[@]}" | sort -n | sed -n 3p)
-echo "start-up to Form1 shown: ${median} ms (median of five: ${startups[*]})"
+# The figures are also kept in OUTDIR/figures.txt, for make test to show.
+echo "start-up to Form1 shown: ${median} ms (median of five: ${startups[*]})" | tee "$out/figures.txt"
 
 # An Italian user: decimal comma.
 LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 "$program" &
@@ -190,7 +191,7 @@ p=$(pixel "$out/e2e-form3-again.png" 173 260)
 case "$p" in *"255,255,255"*) ;; *) fail "Text3 is not white again: $p" ;; esac
 
 peak=$(awk '/VmHWM/ {print $2, $3}' "/proc/$app/status")
-echo "peak resident memory after the whole walk (screen 1920 x 1080): $peak"
+echo "peak resident memory after the whole walk (screen 1920 x 1080): $peak" | tee -a "$out/figures.txt"
 [ -n "${WALK_MEMORY_DETAIL:-}" ] && awk '/^[0-9a-f]+-[0-9a-f]+ /{name=$6} /^Rss:/{rss[name]+=$2} END{for (n in rss) print rss[n], n}' "/proc/$app/smaps" | sort -rn | head -12
 
 step "ESCI ends the program with status 0"
