@@ -1,6 +1,6 @@
 // Thousands of plots in a row through "Cancella e riprendi" and "Traccia linee di LIVELLO",
-// with varied parameters; prints the peak resident memory early on and at the end, which must
-// not grow with the number of plots.   soak [PLOTS]
+// with varied parameters; prints the peak resident memory once every combination of them has been
+// plotted and at the end, which must not grow with the number of plots.   soak [PLOTS]
 
 #include "app/messagebox.h"
 #include "app/shell.h"
@@ -50,6 +50,9 @@ int main(int argc, char **argv) {
     const char *alfa0[] = {"90", "45", "360", "7", "-10", "0,5", "1000"};
     const char *axes[] = {"20", "90", "5", "-30", "1e300", "0"};
     const char *centre[] = {"30", "-86", "70", "0", "1e200", "abc"};
+    // The lists below come round together every 252 plots. A plot's memory depends on what it
+    // draws, so the comparison starts once every combination has been drawn.
+    constexpr int kRound = 252;
     long early = 0;
     for (int k = 0; k < plots; ++k) {
         form3.ui()->Text1->setText(QString::fromLatin1(axes[k % 6]));
@@ -60,11 +63,11 @@ int main(int argc, char **argv) {
         form4.Command2_Click(); // Cancella e riprendi
         form4.Command4_Click(); // Traccia linee di LIVELLO
         QCoreApplication::processEvents();
-        if (k == 99)
+        if (k == kRound - 1)
             early = peakKilobytes();
     }
     const long end = peakKilobytes();
-    std::printf("peak resident memory after 100 plots: %ld kB\n", early);
+    std::printf("peak resident memory after %d plots: %ld kB\n", kRound, early);
     std::printf("peak resident memory after %d plots: %ld kB\n", plots, end);
     std::printf("growth: %ld kB\n", end - early);
     return 0;
