@@ -53,6 +53,30 @@ private:
     int index_ = 0;
 };
 
+// Cuts the segment to min <= a <= max on one axis, moving the other coordinate b along the line;
+// false when nothing of it is inside.
+bool clipAxis(double &a1, double &b1, double &a2, double &b2, double min, double max) {
+    if (a1 < min) {
+        if (a2 <= min)
+            return false;
+        b1 += (b2 - b1) / (a2 - a1) * (min - a1);
+        a1 = min;
+    } else if (a1 > max) {
+        if (a2 >= max)
+            return false;
+        b1 += (b2 - b1) / (a2 - a1) * (max - a1);
+        a1 = max;
+    }
+    if (a2 < min) {
+        b2 += (b2 - b1) / (a2 - a1) * (min - a2);
+        a2 = min;
+    } else if (a2 > max) {
+        b2 += (b2 - b1) / (a2 - a1) * (max - a2);
+        a2 = max;
+    }
+    return true;
+}
+
 } // namespace
 
 LineRasterizer::LineRasterizer(const std::vector<double> &dashes) {
@@ -69,46 +93,10 @@ LineRasterizer::LineRasterizer(const std::vector<double> &dashes) {
     patternLength_ = length;
 }
 
-// The rough clip, in floating point, to one pixel around the image.
+// The rough clip, in floating point, to one pixel around the image: across, then down.
 bool LineRasterizer::clip(double &x1, double &y1, double &x2, double &y2) const {
-    const double xmin = -1, xmax = target_->width() + 1, ymin = -1, ymax = target_->height() + 1;
-    if (x1 < xmin) {
-        if (x2 <= xmin)
-            return false;
-        y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
-        x1 = xmin;
-    } else if (x1 > xmax) {
-        if (x2 >= xmax)
-            return false;
-        y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
-        x1 = xmax;
-    }
-    if (x2 < xmin) {
-        y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
-        x2 = xmin;
-    } else if (x2 > xmax) {
-        y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
-        x2 = xmax;
-    }
-    if (y1 < ymin) {
-        if (y2 <= ymin)
-            return false;
-        x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
-        y1 = ymin;
-    } else if (y1 > ymax) {
-        if (y2 >= ymax)
-            return false;
-        x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
-        y1 = ymax;
-    }
-    if (y2 < ymin) {
-        x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
-        y2 = ymin;
-    } else if (y2 > ymax) {
-        x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
-        y2 = ymax;
-    }
-    return true;
+    return clipAxis(x1, y1, x2, y2, -1, target_->width() + 1) &&
+           clipAxis(y1, x1, y2, x2, -1, target_->height() + 1);
 }
 
 // Steps along the major axis a, the one that changes most, one pixel at a time, and the minor axis
