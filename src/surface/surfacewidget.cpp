@@ -105,8 +105,8 @@ void SurfaceWidget::setScaleHeight(float height) {
 }
 
 void SurfaceWidget::updateMapping() {
-    pixelsPerUnitX_ = imageWidth_ / static_cast<double>(scaleWidth());
-    pixelsPerUnitY_ = imageHeight_ / static_cast<double>(scaleHeight());
+    pixelsPerUnitX_ = picture_.width() / static_cast<double>(scaleWidth());
+    pixelsPerUnitY_ = picture_.height() / static_cast<double>(scaleHeight());
 }
 
 float SurfaceWidget::scaleWidth() const {
@@ -139,8 +139,8 @@ void SurfaceWidget::point(float x, float y, int colour) {
     const int top = floorToInt(py) - (w - 1) / 2;
     const uchar index = storedIndex(colour);
     // Within one band of tiles the rows lie a tile's width apart.
-    if (w == 3 && static_cast<unsigned>(left) <= unsigned(imageWidth_ - 3) &&
-        static_cast<unsigned>(top) <= unsigned(imageHeight_ - 3) &&
+    if (w == 3 && static_cast<unsigned>(left) <= unsigned(picture_.width() - 3) &&
+        static_cast<unsigned>(top) <= unsigned(picture_.height() - 3) &&
         left % TiledImage::kTile <= TiledImage::kTile - 3) {
         constexpr int s = TiledImage::kTile;
         uchar *p = picture_.at(left, top);
@@ -155,8 +155,8 @@ void SurfaceWidget::point(float x, float y, int colour) {
 
 // The dot of any width, cut to the image.
 void SurfaceWidget::fillSquare(int left, int top, int w, uchar index) {
-    const int x0 = std::max(left, 0), x1 = std::min(left + w, imageWidth_);
-    const int y0 = std::max(top, 0), y1 = std::min(top + w, imageHeight_);
+    const int x0 = std::max(left, 0), x1 = std::min(left + w, picture_.width());
+    const int y0 = std::max(top, 0), y1 = std::min(top + w, picture_.height());
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
             *picture_.at(x, y) = index;
@@ -194,7 +194,7 @@ void SurfaceWidget::line(float x1, float y1, float x2, float y2, std::optional<i
 void SurfaceWidget::wideLine(QPoint from, QPoint to, uchar index) {
     const int reach = penWidth_ + 2;
     const QRect box = QRect(from, to).normalized().adjusted(-reach, -reach, reach, reach) &
-                      QRect(0, 0, imageWidth_, imageHeight_);
+                      QRect(0, 0, picture_.width(), picture_.height());
     if (box.isEmpty())
         return;
     // The axes come in pairs, one across and one down: a mask of each size is kept.
@@ -251,8 +251,6 @@ void SurfaceWidget::resizeImage() {
     if (isRetained())
         resized.copyFrom(picture_);
     picture_ = std::move(resized);
-    imageWidth_ = picture_.width();
-    imageHeight_ = picture_.height();
     solid_.setTarget(&picture_);
     dotted_.setTarget(&picture_);
     updateMapping();

@@ -71,7 +71,7 @@ private:
     // The picture follows the widget's size; a hidden widget learns of a resize only when shown,
     // so every operation checks.
     void fitImage() {
-        if (std::max(1, width()) != imageWidth_ || std::max(1, height()) != imageHeight_)
+        if (std::max(1, width()) != picture_.width() || std::max(1, height()) != picture_.height())
             resizeImage();
     }
     void resizeImage();
@@ -94,9 +94,7 @@ private:
 
     Memory memory_;
     TiledImage picture_;
-    QList<QRgb> table_;  // index to colour
-    int imageWidth_ = 0; // the picture's size, kept at hand for the drawing operations
-    int imageHeight_ = 0;
+    QList<QRgb> table_;         // index to colour
     double pixelsPerUnitX_ = 0; // image size over scale, kept in step with both
     double pixelsPerUnitY_ = 0;
     std::optional<float> scaleWidth_;

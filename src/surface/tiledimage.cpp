@@ -58,13 +58,9 @@ void TiledImage::clear() {
 
 void TiledImage::fill(const QRect &rect, uchar value) {
     const QRect part = rect & QRect(0, 0, width_, height_);
-    for (int x = part.left(); x <= part.right(); ++x) {
-        uchar *p = at(x, part.top());
-        for (int y = part.top(); y <= part.bottom(); ++y, p += kTile) {
-            if (*p != value)
-                *p = value;
-        }
-    }
+    for (int x = part.left(); x <= part.right(); ++x)
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            set(x, y, value);
 }
 
 bool TiledImage::tileIsEmpty(int band, int row) const {
