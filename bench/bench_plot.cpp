@@ -55,7 +55,7 @@ struct Program {
         QCoreApplication::processEvents();
         form4().ui()->resize(1920, 1080);
         form4().ui()->surface->resize(1920, 1080);
-        form4().plot(*form4().ui()->surface);
+        form4().plot(form4().ui()->surface->raster());
     }
     Form4 &form4() { return shell.form4(); }
 };
@@ -87,7 +87,7 @@ void floor_arithmetic(benchmark::State &state) {
 
 void calcola(benchmark::State &state, bool levelLines) {
     Form4 &f = million().form4();
-    SurfaceWidget &surface = *f.ui()->surface;
+    RasterSurface &surface = f.ui()->surface->raster();
     for (auto _ : state) {
         f.CALCOLA(surface, levelLines);
         benchmark::ClobberMemory();
@@ -105,7 +105,7 @@ void calcola_levels(benchmark::State &state) {
 void form4_activation(benchmark::State &state) {
     Form4 &f = gDefault->form4();
     for (auto _ : state) {
-        f.plot(*f.ui()->surface);
+        f.plot(f.ui()->surface->raster());
         benchmark::ClobberMemory();
     }
 }
@@ -113,7 +113,7 @@ void form4_activation(benchmark::State &state) {
 void form2_activation(benchmark::State &state) {
     Form2 &f = million().shell.form2();
     for (auto _ : state) {
-        f.activate(*f.ui()->surface);
+        f.activate(f.ui()->surface->raster());
         benchmark::ClobberMemory();
     }
 }

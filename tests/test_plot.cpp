@@ -460,7 +460,7 @@ private slots:
         QCOMPARE(w->Text1->geometry(), QRect(392, 88, 33, 19));
         QCOMPARE(w->Text1->text(), QStringLiteral("30"));
         QCOMPARE(w->Text2->text(), QStringLiteral("20"));
-        QVERIFY(w->surface->isRetained());
+        QVERIFY(w->surface->raster().isRetained());
         // Captions and fields stand in front of the large label and of the drawing.
         QLabel *ox = w->findChild<QLabel *>("Label4");
         QCOMPARE(w->childAt(ox->geometry().center()), ox);

@@ -1,4 +1,5 @@
 #include "surface/palette.h"
+#include "surface/rastersurface.h"
 #include "surface/surfacewidget.h"
 
 #include <QExposeEvent>
@@ -20,16 +21,38 @@ int countColour(const QImage &image, QRgb colour) {
     return n;
 }
 
-// A 300 x 200 pixel surface scaled 150 x 100 units: one unit is two pixels.
+constexpr QRgb kBack = 0xffd4d0c8;
+constexpr QRgb kFore = 0xff101010;
+
+// A 300 x 200 pixel surface scaled 150 x 100 units, with no window: one unit is two pixels.
 struct Canvas {
-    explicit Canvas(SurfaceWidget::Memory memory = SurfaceWidget::Memory::Retained)
-        : surface(memory) {
-        surface.resize(300, 200);
+    explicit Canvas(RasterSurface::Memory memory = RasterSurface::Memory::Retained)
+        : surface(memory, kBack, kFore) {
+        surface.setSize(QSize(300, 200));
         surface.setScaleWidth(150);
         surface.setScaleHeight(100);
     }
     QRgb background() { return surface.image().pixel(0, 0); }
-    SurfaceWidget surface;
+    RasterSurface surface;
+};
+
+// A window filled by a surface that is not retained, scaled as the canvas, with two red dots at
+// pixels (20, 20) and (200, 160).
+struct CalibrationWindow {
+    CalibrationWindow() {
+        window.resize(300, 200);
+        surface = SurfaceWidget::fill(&window, SurfaceWidget::Memory::NotRetained);
+        window.show();
+    }
+    void drawDots() {
+        surface->raster().setScaleWidth(150);
+        surface->raster().setScaleHeight(100);
+        surface->raster().point(10, 10, 12);
+        surface->raster().point(100, 80, 12);
+    }
+    int red() const { return countColour(surface->image(), paletteColour(12)); }
+    QWidget window;
+    SurfaceWidget *surface = nullptr;
 };
 
 } // namespace
@@ -109,8 +132,8 @@ private slots:
     void lineWithoutColourUsesTheForeground() {
         Canvas c;
         c.surface.line(0, 10, 150, 10);
-        const QRgb fg = c.surface.palette().color(QPalette::ButtonText).rgb();
-        QCOMPARE(c.surface.image().pixel(150, 20), fg);
+        QCOMPARE(c.surface.image().pixel(150, 20), kFore);
+        QCOMPARE(c.background(), kBack);
     }
 
     void clearKeepsScaleAndPen() {
@@ -128,53 +151,93 @@ private slots:
         QCOMPARE(c.surface.penStyle(), Surface::PenStyle::Dotted);
     }
 
-    void retainedSurvivesRepaintsAndTheOtherDoesNot() {
-        Canvas kept(SurfaceWidget::Memory::Retained);
-        Canvas lost(SurfaceWidget::Memory::NotRetained);
+    // A retained picture keeps everything drawn on it whatever the client area's size later;
+    // one that is not retained starts blank at each resize.
+    void retainedKeepsEveryPixelThroughResizes() {
+        Canvas kept(RasterSurface::Memory::Retained);
+        Canvas lost(RasterSurface::Memory::NotRetained);
         for (Canvas *c : {&kept, &lost}) {
             c->surface.point(10, 10, 12);
-            c->surface.point(100, 80, 12);
-            c->surface.windowSystemRepaint(QRegion(0, 0, 100, 100)); // uncovers the first dot
+            c->surface.setPenWidth(2);
+            c->surface.line(0, 0, 150, 100, 3); // corner to corner
+            c->surface.point(140, 95, 12);      // pixel (280, 190)
         }
-        QCOMPARE(countColour(kept.surface.image(), paletteColour(12)), 2);
-        QCOMPARE(countColour(lost.surface.image(), paletteColour(12)), 1);
-        QCOMPARE(lost.surface.image().pixel(200, 160), paletteColour(12));
+        const QImage before = kept.surface.image();
+        kept.surface.setSize(QSize(100, 60)); // hides most of it
+        QCOMPARE(kept.surface.image().size(), QSize(100, 60));
+        kept.surface.setSize(QSize(400, 300));
+        QCOMPARE(kept.surface.image().copy(0, 0, 300, 200), before);
+        QCOMPARE(kept.surface.image().pixel(280, 190), paletteColour(12));
+        QCOMPARE(countColour(kept.surface.image(), kBack),
+                 400 * 300 - countColour(before, paletteColour(12)) -
+                     countColour(before, paletteColour(3)));
+        // The user scale keeps its values and now spans the new client area.
+        QCOMPARE(kept.surface.scaleWidth(), 150.0f);
+        kept.surface.point(75, 50, 9);
+        QCOMPARE(kept.surface.image().pixel(200, 150), paletteColour(9));
 
-        for (Canvas *c : {&kept, &lost})
-            c->surface.resize(320, 220);
-        QCOMPARE(countColour(kept.surface.image(), paletteColour(12)), 2);
-        QCOMPARE(countColour(lost.surface.image(), paletteColour(12)), 0);
-
-        // What a smaller window cut off does not come back when it grows again.
-        kept.surface.resize(210, 150); // cuts through the tile that holds the second dot
-        QCOMPARE(countColour(kept.surface.image(), paletteColour(12)), 1);
-        kept.surface.resize(320, 220);
-        QCOMPARE(countColour(kept.surface.image(), paletteColour(12)), 1);
-        QCOMPARE(kept.surface.image().pixel(20, 20), paletteColour(12));
+        lost.surface.setSize(QSize(320, 220));
+        QCOMPARE(countColour(lost.surface.image(), kBack), 320 * 220);
     }
 
-    // On a surface that is not retained, the first expose of a part of its window (a window that
-    // came up partly under another and was raised after its screen drew) keeps what is there;
-    // the next expose of that part is a repaint asked for by the window system and wipes it.
-    void exposedAgainWipesShownForTheFirstTimeKeeps() {
+    // An expose after the activation wipes what showed and was covered again; what was hidden
+    // when the activation began is wiped then, before the screen draws, and keeps the activation's
+    // picture when it comes into view.
+    void notRetainedWipesOnlyWhatTheWindowSystemLost() {
+        CalibrationWindow c;
+        QVERIFY(QTest::qWaitForWindowExposed(&c.window));
+        const QRect hidden(0, 0, 100, 100); // lay under another window: holds the first dot
+        c.drawDots();
+        c.surface->activationBegins({QRegion(0, 0, 300, 200) - hidden, 0, false});
+        QCOMPARE(c.red(), 1);                   // the hidden dot went before the screen draws
+        c.drawDots();                           // the activation draws both again
+        c.surface->windowSystemExposed(hidden); // the window comes to the front
+        QCOMPARE(c.red(), 2);
+        c.surface->windowSystemExposed(QRegion(150, 100, 150, 100)); // covered and bare again
+        QCOMPARE(c.red(), 1);
+        c.surface->windowSystemExposed(hidden); // now that part too
+        QCOMPARE(c.red(), 0);
+
+        // Exposes made before the activation began were settled before it drew.
+        c.drawDots();
+        c.surface->activationBegins({QRegion(0, 0, 300, 200), 0, false});
+        c.drawDots();
+        c.surface->windowSystemExposed(QRegion(0, 0, 300, 200), true);
+        QCOMPARE(c.red(), 2);
+    }
+
+    void retainedNeverWipes() {
         QWidget window;
         window.resize(300, 200);
-        SurfaceWidget *surface = SurfaceWidget::fill(&window, SurfaceWidget::Memory::NotRetained);
+        SurfaceWidget *surface = SurfaceWidget::fill(&window, SurfaceWidget::Memory::Retained);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        surface->setScaleWidth(150);
-        surface->setScaleHeight(100);
-        surface->point(10, 10, 12);  // pixel (20, 20)
-        surface->point(100, 80, 12); // pixel (200, 160)
-        auto expose = [&](const QRect &r) {
-            QExposeEvent event{QRegion(r)};
-            QCoreApplication::sendEvent(window.windowHandle(), &event);
-        };
-        expose(QRect(0, 0, 100, 100));
-        QCOMPARE(countColour(surface->image(), paletteColour(12)), 2);
-        expose(QRect(0, 0, 100, 100));
+        surface->raster().point(10, 10, 12);
+        surface->activationBegins({QRegion(0, 0, 10, 10), 0, false});
+        surface->windowSystemExposed(QRegion(0, 0, 300, 200));
+        surface->windowSystemExposed(QRegion(0, 0, 300, 200));
         QCOMPARE(countColour(surface->image(), paletteColour(12)), 1);
-        QCOMPARE(surface->image().pixel(200, 160), paletteColour(12));
+    }
+
+    // Where exposes come as Qt's events (the offscreen platform here), the same rule holds.
+    void qtExposeEventsFollowTheRule() {
+        CalibrationWindow c;
+        QVERIFY(QTest::qWaitForWindowExposed(&c.window));
+        c.surface->activationBegins();
+        c.drawDots();
+        QExposeEvent event{QRegion(0, 0, 100, 100)};
+        QCoreApplication::sendEvent(c.window.windowHandle(), &event);
+        QCOMPARE(c.red(), 1);
+        QCOMPARE(c.surface->image().pixel(200, 160), paletteColour(12));
+    }
+
+    // A number made just before a mark comes before it, also across the wrap of 16 bits.
+    void exposeOrder() {
+        QVERIFY(WindowSystem::madeBefore(9, 10));
+        QVERIFY(!WindowSystem::madeBefore(10, 10));
+        QVERIFY(!WindowSystem::madeBefore(11, 10));
+        QVERIFY(WindowSystem::madeBefore(65535, 2));
+        QVERIFY(!WindowSystem::madeBefore(3, 65534));
     }
 
     // Coordinates that are not finite in single precision never draw, nor do they crash or leave
@@ -204,8 +267,11 @@ private slots:
     void directPixelsMatchThePainter() {
         const int W = 150, H = 110;
         const double kx = W / 75.0, ky = H / 55.0;
-        SurfaceWidget surface(SurfaceWidget::Memory::Retained);
-        surface.resize(W, H);
+        SurfaceWidget widget(SurfaceWidget::Memory::Retained);
+        widget.resize(W, H);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        RasterSurface &surface = widget.raster();
         surface.setScaleWidth(75);
         surface.setScaleHeight(55);
         const QRgb bg = surface.image().pixel(0, 0);
@@ -249,7 +315,7 @@ private slots:
         QVERIFY(countColour(drawn, bg) < W * H / 2); // plenty was drawn
 
         // What the widget paints is the same picture.
-        const QImage shown = surface.grab().toImage();
+        const QImage shown = widget.grab().toImage();
         QCOMPARE(shown.size(), reference.size());
         differ = 0;
         for (int y = 0; y < H; ++y)

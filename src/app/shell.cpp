@@ -5,6 +5,8 @@
 #include "calibration/form2.h"
 #include "parameters/form3.h"
 #include "plot/form4.h"
+#include "surface/surfacewidget.h"
+#include "surface/windowsystem.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -119,12 +121,15 @@ void Shell::focusWindowChanged(QWindow *window) {
     if (!screen->hasActivation())
         return;
     pending_ = screen;
+    syncAsked_ = synced_ = false;
     // Run from the event loop rather than inside the focus notification, so that a message box
     // opened by the handler starts from a settled focus state.
     QMetaObject::invokeMethod(this, &Shell::runPendingActivation, Qt::QueuedConnection);
 }
 
-// The handler draws on the window, so it waits until the window is on screen at its final size.
+// The handler draws on the window, so it waits until the window is on screen at its final size,
+// and then until the window system has delivered every event it made before: the exposes of what
+// happened to the window up to the activation are handled before the handler draws, never after.
 void Shell::runPendingActivation() {
     if (ending_ || pending_ == nullptr)
         return;
@@ -136,8 +141,24 @@ void Shell::runPendingActivation() {
     QWindow *handle = w->windowHandle();
     if (handle == nullptr || !handle->isExposed())
         return; // the window's first expose runs it
+    if (!synced_) {
+        if (!syncAsked_) {
+            syncAsked_ = true;
+            Screen *asking = pending_;
+            WindowSystem::afterPendingEvents(handle, this, [this, asking] {
+                if (pending_ == asking) {
+                    synced_ = true;
+                    runPendingActivation();
+                }
+            });
+        }
+        return;
+    }
     Screen *screen = pending_;
     pending_ = nullptr;
+    syncAsked_ = synced_ = false;
+    for (SurfaceWidget *surface : w->findChildren<SurfaceWidget *>())
+        surface->activationBegins();
     screen->Form_Activate();
 }
 

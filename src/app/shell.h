@@ -64,6 +64,9 @@ private:
     bool ending_ = false;
     Screen *lastActive_ = nullptr;
     Screen *pending_ = nullptr;
+    // The pending activation waits for the window system's earlier events: asked, then delivered.
+    bool syncAsked_ = false;
+    bool synced_ = false;
     std::unique_ptr<Form1> form1_;
     std::unique_ptr<Form2> form2_;
     std::unique_ptr<Form3> form3_;

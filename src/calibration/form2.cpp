@@ -81,7 +81,7 @@ QWidget *Form2::createWindow() {
 
 void Form2::Form_Activate() {
     if (Form2Window *w = ui())
-        activate(*w->surface);
+        activate(w->surface->raster());
 }
 
 void Form2::activate(Surface &surface) {
@@ -94,7 +94,7 @@ void Form2::activate(Surface &surface) {
 
 void Form2::HScroll1_Change() {
     if (Form2Window *w = ui())
-        scrollChanged(w->HScroll1->value(), *w->surface);
+        scrollChanged(w->HScroll1->value(), w->surface->raster());
 }
 
 void Form2::scrollChanged(int value, Surface &surface) {

@@ -77,7 +77,7 @@ QWidget *Form4::createWindow() {
 
 void Form4::Form_Activate() {
     if (Form4Window *w = ui())
-        plot(*w->surface);
+        plot(w->surface->raster());
 }
 
 void Form4::Command1_Click() {
@@ -86,7 +86,7 @@ void Form4::Command1_Click() {
 
 void Form4::Command2_Click() {
     if (Form4Window *w = ui()) {
-        w->surface->clear();
+        w->surface->raster().clear();
         Form_Activate();
     }
 }
@@ -97,7 +97,7 @@ void Form4::Command3_Click() {
 
 void Form4::Command4_Click() {
     if (Form4Window *w = ui())
-        CALCOLA(*w->surface, true);
+        CALCOLA(w->surface->raster(), true);
 }
 
 // A field of O' that reads as a number again loses its red marking.

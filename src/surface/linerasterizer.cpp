@@ -95,8 +95,7 @@ LineRasterizer::LineRasterizer(const std::vector<double> &dashes) {
 
 // The rough clip, in floating point, to one pixel around the image: across, then down.
 bool LineRasterizer::clip(double &x1, double &y1, double &x2, double &y2) const {
-    return clipAxis(x1, y1, x2, y2, -1, target_->width() + 1) &&
-           clipAxis(y1, x1, y2, x2, -1, target_->height() + 1);
+    return clipAxis(x1, y1, x2, y2, -1, width_ + 1) && clipAxis(y1, x1, y2, x2, -1, height_ + 1);
 }
 
 // Steps along the major axis a, the one that changes most, one pixel at a time, and the minor axis

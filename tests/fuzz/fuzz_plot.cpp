@@ -18,7 +18,7 @@ namespace {
 
 // Checks every coordinate on its way to the window's own surface.
 struct Checking : Surface {
-    explicit Checking(SurfaceWidget &real) : real(real) {}
+    explicit Checking(RasterSurface &real) : real(real) {}
     void selectUnit(Unit unit) override { real.selectUnit(unit); }
     void setScaleWidth(float w) override { real.setScaleWidth(w); }
     void setScaleHeight(float h) override { real.setScaleHeight(h); }
@@ -35,7 +35,7 @@ struct Checking : Surface {
         real.line(x1, y1, x2, y2, colour);
     }
     void clear() override { real.clear(); }
-    SurfaceWidget &real;
+    RasterSurface &real;
 };
 
 struct World : FuzzApp {
@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Form2 &form2 = shell.form2();
     Form3 &form3 = shell.form3();
     Form4 &form4 = shell.form4();
-    Checking surface(*form4.ui()->surface);
-    Checking calibration(*form2.ui()->surface);
+    Checking surface(form4.ui()->surface->raster());
+    Checking calibration(form2.ui()->surface->raster());
     QLineEdit *fields[] = {form3.ui()->Text1, form3.ui()->Text2, form3.ui()->Text3,
                            form3.ui()->Text4, form3.ui()->Text6, form3.ui()->Text7,
                            form3.ui()->Text8, form4.ui()->Text1, form4.ui()->Text2};

@@ -1,0 +1,271 @@
+#include "surface/rastersurface.h"
+
+#include "surface/palette.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// floor() for values well inside the int range, without a call into the maths library.
+int floorToInt(double v) {
+    const int i = static_cast<int>(v);
+    return v < i ? i - 1 : i;
+}
+
+// Twips per logical pixel and logical pixels per centimetre, at 96 dots per inch.
+constexpr double kTwipsPerPixel = 15.0;
+constexpr double kPixelsPerCentimetre = 96.0 / 2.54;
+
+// Liang-Barsky: clips the segment to the rectangle; false when nothing of it is inside.
+bool clipSegment(double &x1, double &y1, double &x2, double &y2, double left, double top,
+                 double right, double bottom) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    // Axis-parallel lines keep their exact coordinate, whatever the size of their ends.
+    if (dy == 0.0 || dx == 0.0) {
+        if (dy == 0.0 && (y1 < top || y1 > bottom))
+            return false;
+        if (dx == 0.0 && (x1 < left || x1 > right))
+            return false;
+        x1 = std::clamp(x1, left, right);
+        x2 = std::clamp(x2, left, right);
+        y1 = std::clamp(y1, top, bottom);
+        y2 = std::clamp(y2, top, bottom);
+        return true;
+    }
+    double t0 = 0.0, t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0.0) {
+            if (q[k] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const double sx = x1, sy = y1;
+    // Ends far outside lose precision on the way in; the clamps keep them on the rectangle.
+    x1 = std::clamp(sx + t0 * dx, left, right);
+    y1 = std::clamp(sy + t0 * dy, top, bottom);
+    x2 = std::clamp(sx + t1 * dx, left, right);
+    y2 = std::clamp(sy + t1 * dy, top, bottom);
+    return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
+}
+
+std::vector<double> dotPattern() {
+    const QList<qreal> dashes = QPen(Qt::black, 1, Qt::DotLine).dashPattern();
+    return std::vector<double>(dashes.begin(), dashes.end());
+}
+} // namespace
+
+RasterSurface::RasterSurface(Memory memory, QRgb background, QRgb foreground)
+    : memory_(memory), dotted_(dotPattern()) {
+    table_ << background;
+    table_.append(QList<QRgb>(kPalette.begin(), kPalette.end()));
+    table_ << foreground;
+    setSize(QSize(1, 1));
+}
+
+uchar RasterSurface::storedIndex(int colour) {
+    return static_cast<uchar>(paletteIndex(colour) + 1);
+}
+
+void RasterSurface::setSize(QSize clientArea) {
+    const QSize size = clientArea.expandedTo(QSize(1, 1));
+    if (size == size_ && !picture_.isNull())
+        return;
+    size_ = size;
+    if (!isRetained())
+        makePicture(size);
+    else if (picture_.isNull() || !QRect(QPoint(), picture_.size()).contains(QRect(QPoint(), size)))
+        makePicture(size.expandedTo(picture_.size()));
+    updateMapping();
+}
+
+// A new picture of the given size, blank but for what a retained surface held.
+void RasterSurface::makePicture(QSize size) {
+    QImage made(size, QImage::Format_Indexed8);
+    made.setColorTable(table_);
+    made.fill(kBackground);
+    if (isRetained() && !picture_.isNull()) {
+        const int w = std::min(picture_.width(), size.width());
+        for (int y = 0; y < std::min(picture_.height(), size.height()); ++y)
+            std::memcpy(made.scanLine(y), picture_.constScanLine(y), static_cast<size_t>(w));
+    }
+    picture_ = std::move(made);
+    bits_ = picture_.bits();
+    stride_ = picture_.bytesPerLine();
+    solid_.setTarget(bits_, stride_, picture_.width(), picture_.height());
+    dotted_.setTarget(bits_, stride_, picture_.width(), picture_.height());
+    touched();
+}
+
+void RasterSurface::selectUnit(Unit unit) {
+    if (unit == Unit::Centimetre) {
+        scaleWidth_ = static_cast<float>(size_.width() / kPixelsPerCentimetre);
+        scaleHeight_ = static_cast<float>(size_.height() / kPixelsPerCentimetre);
+        updateMapping();
+    }
+}
+
+void RasterSurface::setScaleWidth(float width) {
+    scaleWidth_ = width;
+    updateMapping();
+}
+
+void RasterSurface::setScaleHeight(float height) {
+    scaleHeight_ = height;
+    updateMapping();
+}
+
+void RasterSurface::updateMapping() {
+    pixelsPerUnitX_ = size_.width() / static_cast<double>(scaleWidth());
+    pixelsPerUnitY_ = size_.height() / static_cast<double>(scaleHeight());
+}
+
+float RasterSurface::scaleWidth() const {
+    return scaleWidth_ ? *scaleWidth_ : static_cast<float>(size_.width() * kTwipsPerPixel);
+}
+
+float RasterSurface::scaleHeight() const {
+    return scaleHeight_ ? *scaleHeight_ : static_cast<float>(size_.height() * kTwipsPerPixel);
+}
+
+void RasterSurface::setPenWidth(int width) {
+    penWidth_ = std::max(1, width);
+}
+
+void RasterSurface::setPenStyle(PenStyle style) {
+    penStyle_ = style;
+}
+
+// A square of the pen width on the pixel that holds (x, y), written straight into the picture.
+// This is the plot's inner loop: one range test also refuses values that are not finite, and the
+// usual dot, three pixels wide and wholly inside the picture, is written without further tests.
+void RasterSurface::point(float x, float y, int colour) {
+    const double px = static_cast<double>(x) * pixelsPerUnitX_;
+    const double py = static_cast<double>(y) * pixelsPerUnitY_;
+    constexpr double limit = 1e6;
+    if (!(px > -limit && px < limit && py > -limit && py < limit))
+        return;
+    const int w = penWidth_;
+    const int left = floorToInt(px) - (w - 1) / 2;
+    const int top = floorToInt(py) - (w - 1) / 2;
+    const uchar index = storedIndex(colour);
+    if (w == 3 && static_cast<unsigned>(left) <= unsigned(picture_.width() - 3) &&
+        static_cast<unsigned>(top) <= unsigned(picture_.height() - 3)) {
+        uchar *p = bits_ + top * stride_ + left;
+        p[0] = p[1] = p[2] = index;
+        p += stride_;
+        p[0] = p[1] = p[2] = index;
+        p += stride_;
+        p[0] = p[1] = p[2] = index;
+    } else {
+        fillSquare(left, top, w, index);
+    }
+    touched();
+}
+
+// The dot of any width, cut to the picture.
+void RasterSurface::fillSquare(int left, int top, int w, uchar index) {
+    const int x0 = std::max(left, 0), x1 = std::min(left + w, picture_.width());
+    const int y0 = std::max(top, 0), y1 = std::min(top + w, picture_.height());
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            bits_[y * stride_ + x] = index;
+}
+
+// One-pixel lines, the level lines among them, are written straight into the picture by the same
+// rule as the painter's; wider ones are drawn by the painter.
+void RasterSurface::line(float x1, float y1, float x2, float y2, std::optional<int> colour) {
+    double ax = static_cast<double>(x1) * pixelsPerUnitX_;
+    double ay = static_cast<double>(y1) * pixelsPerUnitY_;
+    double bx = static_cast<double>(x2) * pixelsPerUnitX_;
+    double by = static_cast<double>(y2) * pixelsPerUnitY_;
+    if (!(std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by)))
+        return;
+    // Ends far outside are first brought in, in double precision, so that only whole-pixel
+    // coordinates well inside the int range are rasterized; nearer ones are left exactly where
+    // they are, for the rasterizer clips them itself.
+    constexpr double far = 1e6;
+    if (std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by)}) > far &&
+        !clipSegment(ax, ay, bx, by, -far, -far, far, far))
+        return;
+    const QPoint from(floorToInt(ax), floorToInt(ay));
+    const QPoint to(floorToInt(bx), floorToInt(by));
+    const uchar index = colour ? storedIndex(*colour) : kForeground;
+    if (penWidth_ == 1) {
+        (penStyle_ == PenStyle::Dotted ? dotted_ : solid_)
+            .draw(from.x(), from.y(), to.x(), to.y(), index);
+    } else {
+        wideLine(from, to, index);
+    }
+    touched();
+}
+
+// A wider pen draws solid whatever the style. The painter draws the line's coverage into a mask
+// over the part of the picture the line can touch, and the covered pixels take the colour.
+void RasterSurface::wideLine(QPoint from, QPoint to, uchar index) {
+    const int reach = penWidth_ + 2;
+    const QRect box =
+        QRect(from, to).normalized().adjusted(-reach, -reach, reach, reach) & picture_.rect();
+    if (box.isEmpty())
+        return;
+    // The axes come in pairs, one across and one down: a mask of each size is kept.
+    QImage *mask = nullptr;
+    for (QImage &kept : masks_) {
+        if (kept.size() == box.size())
+            mask = &kept;
+    }
+    if (mask == nullptr) {
+        std::swap(masks_[0], masks_[1]);
+        masks_[0] = QImage(box.size(), QImage::Format_Alpha8);
+        mask = &masks_[0];
+    }
+    mask->fill(0);
+    {
+        QPainter p(mask);
+        p.setPen(QPen(Qt::black, penWidth_, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.translate(-box.left(), -box.top());
+        p.setClipRect(box);
+        p.drawLine(from, to);
+    }
+    for (int y = 0; y < box.height(); ++y) {
+        const uchar *covered = mask->constScanLine(y);
+        uchar *row = bits_ + (box.top() + y) * stride_ + box.left();
+        for (int x = 0; x < box.width(); ++x) {
+            if (covered[x] != 0)
+                row[x] = index;
+        }
+    }
+}
+
+void RasterSurface::clear() {
+    picture_.fill(kBackground);
+    touched();
+}
+
+void RasterSurface::wipe(const QRegion &region) {
+    for (const QRect &r : region &QRect(QPoint(), size_)) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memset(bits_ + y * stride_ + r.left(), kBackground,
+                        static_cast<size_t>(r.width()));
+    }
+    if (!region.isEmpty())
+        touched();
+}
+
+QImage RasterSurface::image() const {
+    return picture_.copy(QRect(QPoint(), size_));
+}
