@@ -14,6 +14,7 @@
 #include <QWindow>
 
 Shell::Shell(MessageBox &messages, Quit quit) : messages_(messages), quit_(std::move(quit)) {
+    WindowSystem::install();
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Shell::focusWindowChanged);
 }
 

@@ -81,6 +81,7 @@ void SurfaceWidget::showEvent(QShowEvent *) {
                 before = WindowSystem::madeBefore(number, mark_);
                 markOpen_ = before;
             }
+            before = before || WindowSystem::inTransition();
             windowSystemExposed(inWidget(QRegion(r)), before);
         });
     } else {

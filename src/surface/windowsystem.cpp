@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -77,6 +78,64 @@ public:
     quint32 nextToken = 1;
     QHash<quint32, Waiting> waiting;
     std::vector<Listening> listening;
+    // The window manager's frames of our windows, each with the window it holds, and those of them
+    // that are on screen while the window they hold is not: a frame that the window manager moves
+    // or shrinks on its own, as it shows a window going to or coming from its icon.
+    QHash<xcb_window_t, xcb_window_t> frames;
+    QSet<xcb_window_t> emptyFrames;
+
+    void frameEvent(xcb_connection_t *c, uint8_t kind, const xcb_generic_event_t *event) {
+        if (kind == XCB_REPARENT_NOTIFY) {
+            const auto *e = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
+            if (e->event != e->window)
+                return; // a frame's own notice of a child
+            for (auto f = frames.begin(); f != frames.end();) {
+                if (f.value() == e->window) {
+                    emptyFrames.remove(f.key());
+                    f = frames.erase(f);
+                } else {
+                    ++f;
+                }
+            }
+            const auto tree = take(xcb_query_tree_reply(c, xcb_query_tree(c, e->window), nullptr));
+            if (!tree || e->parent == tree->root)
+                return;
+            frames.insert(e->parent, e->window);
+            const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(c, e->parent, XCB_CW_EVENT_MASK, &mask);
+            updateFrame(c, e->parent);
+        } else if (kind == XCB_MAP_NOTIFY || kind == XCB_UNMAP_NOTIFY) {
+            const xcb_window_t w =
+                kind == XCB_MAP_NOTIFY
+                    ? reinterpret_cast<const xcb_map_notify_event_t *>(event)->window
+                    : reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window;
+            if (frames.contains(w)) {
+                updateFrame(c, w);
+            } else {
+                for (auto f = frames.cbegin(); f != frames.cend(); ++f) {
+                    if (f.value() == w)
+                        updateFrame(c, f.key());
+                }
+            }
+        } else if (kind == XCB_DESTROY_NOTIFY) {
+            const auto *e = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
+            frames.remove(e->window);
+            emptyFrames.remove(e->window);
+        }
+    }
+
+    // Asked of the server after the events were selected, so that no later change goes unseen.
+    void updateFrame(xcb_connection_t *c, xcb_window_t frame) {
+        const auto f =
+            take(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, frame), nullptr));
+        const auto w = take(xcb_get_window_attributes_reply(
+            c, xcb_get_window_attributes(c, frames.value(frame)), nullptr));
+        if (f && w && f->map_state != XCB_MAP_STATE_UNMAPPED &&
+            w->map_state == XCB_MAP_STATE_UNMAPPED)
+            emptyFrames.insert(frame);
+        else
+            emptyFrames.remove(frame);
+    }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override {
         if (type != "xcb_generic_event_t")
@@ -91,6 +150,12 @@ public:
             if (w.context)
                 QMetaObject::invokeMethod(w.context, w.then, Qt::QueuedConnection);
             return true;
+        }
+        if (kind == XCB_REPARENT_NOTIFY || kind == XCB_MAP_NOTIFY || kind == XCB_UNMAP_NOTIFY ||
+            kind == XCB_DESTROY_NOTIFY) {
+            if (xcb_connection_t *c = connection())
+                frameEvent(c, kind, event);
+            return false;
         }
         if (kind == XCB_EXPOSE) {
             const auto *e = reinterpret_cast<const xcb_expose_event_t *>(event);
@@ -111,6 +176,15 @@ public:
 } // namespace
 
 namespace WindowSystem {
+
+void install() {
+    if (connection() != nullptr)
+        X11Events::instance();
+}
+
+bool inTransition() {
+    return connection() != nullptr && !X11Events::instance().emptyFrames.isEmpty();
+}
 
 bool keepsCoveredPictures() {
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
@@ -152,19 +226,35 @@ Visible visibleNow(QWindow *window) {
     v.mark = static_cast<quint16>(first.sequence);
     v.ordered = true;
     const xcb_get_geometry_cookie_t ownGeometry = xcb_get_geometry(c, id);
+    const xcb_get_window_attributes_cookie_t ownAttributes = xcb_get_window_attributes(c, id);
     auto tree = take(xcb_query_tree_reply(c, first, nullptr));
     auto geometry = take(xcb_get_geometry_reply(c, ownGeometry, nullptr));
-    if (!tree || !geometry)
+    auto attributes = take(xcb_get_window_attributes_reply(c, ownAttributes, nullptr));
+    if (!tree || !geometry || !attributes)
         return v;
+    // A window whose frame is not mapped yet (one coming back from minimized) shows nothing.
+    if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+        v.region = QRegion();
+        return v;
+    }
     const xcb_window_t root = tree->root;
     const auto origin = take(
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr));
     if (!origin)
         return v;
+    const QRect onRoot(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    QRegion shows(onRoot);
     // The ancestor that is a child of the root: the window manager's frame, or the window itself.
+    // Each ancestor cuts what shows of the window to its own rectangle (a frame that the window
+    // manager is still growing, say).
     xcb_window_t top = id;
     while (tree && tree->parent != root && tree->parent != XCB_WINDOW_NONE) {
         top = tree->parent;
+        const auto at = take(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, top, root, 0, 0), nullptr));
+        const auto size = take(xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr));
+        if (at && size)
+            shows &= QRect(at->dst_x, at->dst_y, size->width, size->height);
         tree = take(xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr));
     }
     auto stack = take(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
@@ -175,16 +265,14 @@ Visible visibleNow(QWindow *window) {
     int at = 0;
     while (at < count && children[at] != top)
         ++at;
-    std::vector<xcb_get_window_attributes_cookie_t> attributes;
+    std::vector<xcb_get_window_attributes_cookie_t> above;
     std::vector<xcb_get_geometry_cookie_t> geometries;
     for (int k = at + 1; k < count; ++k) {
-        attributes.push_back(xcb_get_window_attributes(c, children[k]));
+        above.push_back(xcb_get_window_attributes(c, children[k]));
         geometries.push_back(xcb_get_geometry(c, children[k]));
     }
-    const QRect onRoot(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-    QRegion shows(onRoot);
-    for (size_t k = 0; k < attributes.size(); ++k) {
-        auto a = take(xcb_get_window_attributes_reply(c, attributes[k], nullptr));
+    for (size_t k = 0; k < above.size(); ++k) {
+        auto a = take(xcb_get_window_attributes_reply(c, above[k], nullptr));
         auto g = take(xcb_get_geometry_reply(c, geometries[k], nullptr));
         if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE &&
             a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)

@@ -20,6 +20,14 @@ class QWindow;
 // X11 under a compositing manager) each window's picture is kept whole while it is covered.
 namespace WindowSystem {
 
+// Starts following the window system's events; called once, before the first window is shown.
+void install();
+
+// True while the window manager shows one of our windows going to or coming from its icon (it
+// moves the window's frame about on its own): the exposes this makes are no cover by another
+// window.
+bool inTransition();
+
 // True where covering a window loses nothing of its picture.
 bool keepsCoveredPictures();
 

@@ -98,6 +98,59 @@ shot "$f2" e2e-form2
 convert "$out/e2e-form2.png" -crop "${w}x1+0+$((h / 2))" +repage "$out/e2e-form2-axis.png"
 axis=$(count_colour "$out/e2e-form2-axis.png" 0 0 0)
 [ "$axis" -ge $((w - 4)) ] || fail "the horizontal axis is broken: $axis of $w pixels"
+figure=$(count_colour "$out/e2e-form2.png" 128 0 0)
+
+# The calibration figure of ratio 0.51 is on screen whole: as many red pixels as the first time,
+# and the axis across.   whole_figure PNG -> status
+whole_figure() {
+    local red axis
+    red=$(count_colour "$1" 128 0 0)
+    convert "$1" -crop "${w}x1+0+$((h / 2))" +repage "$out/axis.png"
+    axis=$(count_colour "$out/axis.png" 0 0 0)
+    [ "$red" = "$figure" ] && [ "$axis" -ge $((w - 4)) ] && return 0
+    echo "   $(basename "$1"): $red red pixels (whole: $figure), axis $axis of $w" >&2
+    return 1
+}
+active_is() { # window -> waits until it is the active window
+    for _ in $(seq 1 50); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Runs a check five times and fails with the count of misses.   five NAME COMMAND...
+five() {
+    local name=$1 missed=0
+    shift
+    for k in 1 2 3 4 5; do "$@" "$k" || missed=$((missed + 1)); done
+    [ "$missed" = 0 ] || fail "$name: missed $missed of 5"
+}
+
+step "Form1 brought over Form2 and AVANTI pressed again: the whole figure, five times"
+over_again() {
+    xdotool windowactivate --sync "$f1"
+    active_is "$f1" || return 1
+    sleep 0.3
+    click "$f1" 336 404
+    active_is "$f2" || return 1
+    sleep 0.5
+    shot "$f2" "e2e-form2-again-$1"
+    whole_figure "$out/e2e-form2-again-$1.png"
+}
+five "Form1 over Form2, AVANTI again" over_again
+
+step "Form2 restored from minimized, a taller figure drawn before: the figure of 0.51 alone"
+restored() {
+    click "$f2" 418 80 # 0.53, drawn over the figure
+    xdotool windowminimize --sync "$f2"
+    sleep 0.3
+    xdotool windowactivate --sync "$f2"
+    active_is "$f2" || return 1
+    sleep 0.5
+    shot "$f2" "e2e-form2-restored-$1"
+    whole_figure "$out/e2e-form2-restored-$1.png"
+}
+five "Form2 restored from minimized" restored
 
 # Another application's window over the figure, then gone: the calibration drawing is not
 # retained, so the part laid bare shows only the background, and no activation redraws it.
@@ -112,12 +165,17 @@ cover() { # window png-before png-after
     shot "$1" "$3"
 }
 
-step "covering and uncovering wipes the calibration figure where it was covered"
-cover "$f2" e2e-form2-before e2e-form2-uncovered
-before=$(count_colour "$out/e2e-form2-before.png" 128 0 0)
-after=$(count_colour "$out/e2e-form2-uncovered.png" 128 0 0)
-[ "$after" -lt "$before" ] || fail "the uncovered figure was redrawn ($before, then $after red pixels)"
-[ "$after" -gt 0 ] || fail "the figure was wiped where it was never covered"
+step "covering and uncovering after the activation wipes the figure where it was covered, five times"
+covered() {
+    over_again "$1" || return 1
+    cover "$f2" "e2e-form2-before-$1" "e2e-form2-uncovered-$1"
+    local after
+    after=$(count_colour "$out/e2e-form2-uncovered-$1.png" 128 0 0)
+    [ "$after" -lt "$figure" ] && [ "$after" -gt 0 ] && return 0
+    echo "   uncovered: $after red pixels (whole: $figure)" >&2
+    return 1
+}
+five "cover and uncover Form2" covered
 
 step "OK - continua refused at once: a message box, closed with Enter"
 click "$f2" 260 212
@@ -127,11 +185,41 @@ xdotool key Return
 wait_gone "Curva di transizione" || fail "the message box did not close"
 ! xdotool search --onlyvisible --name "^Form3\$" >/dev/null 2>&1 || fail "Form3 opened at ratio 0.51"
 
-step "one step right on the scroll bar, then OK - continua"
-click "$f2" 418 80
+# The bar to its start (Home, with the focus that a click gives it), then one step right: 0.55.
+ratio_055() {
+    click "$f2" 418 80
+    xdotool key Home
+    sleep 0.3
+    click "$f2" 418 80
+}
+step "one step right on the scroll bar from its start, then OK - continua"
+ratio_055
 click "$f2" 260 212
 f3=$(wait_window Form3) || fail "no window Form3"
 sleep 0.8
+
+step "Form3 minimized, so that Form2 becomes active: the figure of 0.51 alone, five times"
+under_form3() {
+    xdotool windowminimize --sync "$f3"
+    active_is "$f2" || { echo "   Form2 did not become active" >&2; xdotool windowactivate --sync "$f3"; return 1; }
+    sleep 0.5
+    shot "$f2" "e2e-form2-under-$1"
+    local ok=0
+    whole_figure "$out/e2e-form2-under-$1.png" || ok=1
+    xdotool windowactivate --sync "$f3"
+    active_is "$f3" || return 1
+    sleep 0.3
+    return $ok
+}
+five "Form3 minimized over Form2" under_form3
+# Each time Form2 came back it set the ratio to 0.51: once more one step right from the start.
+xdotool windowactivate --sync "$f2"
+active_is "$f2" || fail "Form2 did not come to the front"
+sleep 0.5
+ratio_055
+click "$f2" 260 212
+active_is "$f3" || fail "Form3 did not come to the front"
+
 
 step "a word in Text3: message box, the field turns red; then corrected"
 # Text3 lies in Frame2 (48, 216) at (96, 24), 33 x 25.
@@ -170,6 +258,25 @@ for i in 0 1 30 60 89 90; do
     p=$(pixel "$out/e2e-form4.png" "$x" "$y")
     case "$p" in *"0,128,0"*) ;; *) fail "curve point $i at ($x, $y) is $p, not colour 2" ;; esac
 done
+
+step "Form4 restored to its designed size and maximized again keeps the whole plot, five times"
+plot_green=$green
+resized() {
+    wmctrl -i -r "$f4" -b remove,maximized_vert,maximized_horz
+    sleep 0.5
+    local rw rh
+    read -r rw rh <<<"$(size_of "$f4")"
+    [ "$rw" -lt "$w" ] || { echo "   Form4 was not restored ($rw x $rh)" >&2; return 1; }
+    wmctrl -i -r "$f4" -b add,maximized_vert,maximized_horz
+    sleep 0.5
+    shot "$f4" "e2e-form4-resized-$1"
+    local now
+    now=$(count_colour "$out/e2e-form4-resized-$1.png" 0 128 0)
+    [ "$now" = "$plot_green" ] && return 0
+    echo "   after restore and maximize: $now green pixels (whole: $plot_green)" >&2
+    return 1
+}
+five "Form4 restored and maximized" resized
 
 step "covering and uncovering keeps the plot"
 cover "$f4" e2e-form4-before e2e-form4-uncovered
