@@ -5,7 +5,8 @@
 //   2. CALCOLA on a 1920 x 1080 retained surface, without level lines;
 //   3. the same with level lines;
 //   4. a whole default activation of Form4 (axes, ellipses, curve);
-//   5. an activation of Form2 (axes and 3600 points, twice).
+//   5. "Cancella e riprendi" on the maximized plot: clear and the default plot again;
+//   6. an activation of Form2 (axes and 3600 points, twice).
 //
 // The last lines give the ratios 2 / 1 and 3 / 1 measured in this same run.
 
@@ -110,6 +111,16 @@ void form4_activation(benchmark::State &state) {
     }
 }
 
+// "Cancella e riprendi": the maximized picture cleared and the default plot drawn again.
+void form4_replot(benchmark::State &state) {
+    Form4 &f = gDefault->form4();
+    for (auto _ : state) {
+        f.ui()->surface->raster().clear();
+        f.plot(f.ui()->surface->raster());
+        benchmark::ClobberMemory();
+    }
+}
+
 void form2_activation(benchmark::State &state) {
     Form2 &f = million().shell.form2();
     for (auto _ : state) {
@@ -125,6 +136,7 @@ BENCHMARK(floor_arithmetic)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repeti
 BENCHMARK(calcola_points)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(kRepetitions);
 BENCHMARK(calcola_levels)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(kRepetitions);
 BENCHMARK(form4_activation)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(form4_replot)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(form2_activation)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
 // Keeps each benchmark's fastest time per iteration, in nanoseconds, for the ratios.
@@ -164,6 +176,9 @@ int main(int argc, char **argv) {
     }
     if (ns.count("form4_activation"))
         std::printf("default Form4 activation %.3f ms\n", ns["form4_activation"] / 1e6);
+    if (ns.count("form4_replot"))
+        std::printf("1,000 replots (Cancella e riprendi) %.2f s\n",
+                    ns["form4_replot"] * 1000 / 1e9);
     if (ns.count("form2_activation"))
         std::printf("Form2 activation %.3f ms\n", ns["form2_activation"] / 1e6);
     if (ns.count("floor_arithmetic") && ns.count("calcola_points") && ns.count("calcola_levels")) {
