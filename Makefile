@@ -1,4 +1,6 @@
-# The two commands of the setup are `make run` and `make test`; both install what is missing.
+# The two commands of the setup are `make run` and `make test`; both install what is missing,
+# run only what builds and runs the program, test also what the tests need. No other target
+# installs anything.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 WERROR ?= OFF
@@ -6,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 60
 LSAN := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp:print_suppressions=0
 
-.PHONY: all deps build run test test-sanitize fuzz-build fuzz-replay fuzz bench soak \
+.PHONY: all deps test-deps build run test test-sanitize fuzz-build fuzz-replay fuzz bench soak \
         screenshots package test-package clean
 
 all: build
@@ -14,27 +16,32 @@ all: build
 deps:
 	@sh scripts/install-deps
 
-build: deps
+test-deps:
+	@sh scripts/install-deps test
+
+build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCURVA_WERROR=$(WERROR) >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: deps
+	@$(MAKE) --no-print-directory build
 	./$(BUILD_DIR)/curva-transizione
 
 # Every test: unit and flow tests, the end-to-end walk, the unit tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets over their seed corpus.
-test: build
+test: test-deps
+	@$(MAKE) --no-print-directory build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@cat $(BUILD_DIR)/e2e/figures.txt
 	$(MAKE) --no-print-directory test-package test-sanitize fuzz-replay
 
-test-sanitize: deps
+test-sanitize:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCURVA_SANITIZE=ON \
 	    -DCURVA_WERROR=$(WERROR) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && $(LSAN) ctest --output-on-failure -L unit -j $(JOBS)
 
-fuzz-build: deps
+fuzz-build:
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCURVA_FUZZ=ON \
 	    -DCURVA_WERROR=$(WERROR) >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
