@@ -3,6 +3,7 @@
 #include "app/messagebox.h"
 #include "app/pngresource.h"
 #include "app/shell.h"
+#include "app/translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -33,6 +34,7 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
     useDialogFont();
+    loadQtItalian();
 
     QIcon icon;
     for (int side : {16, 32, 64, 128})

@@ -63,6 +63,10 @@ private slots:
         QTest::newRow("zero") << kItalian << "0" << true << 0.0;
         QTest::newRow("point is no decimal in Italian") << kItalian << "1.5" << false << 0.0;
         QTest::newRow("english decimal") << kEnglish << "1.5" << true << 1.5;
+        QTest::newRow("italian grouping is refused") << kItalian << "1.000" << false << 0.0;
+        QTest::newRow("italian grouping, larger") << kItalian << "2.500.000" << false << 0.0;
+        QTest::newRow("english grouping is refused") << kEnglish << "1,000" << false << 0.0;
+        QTest::newRow("english thousand") << kEnglish << "1000" << true << 1000.0;
         QTest::newRow("comma is no decimal in English") << kEnglish << "2,5" << false << 0.0;
         QTest::newRow("empty") << kItalian << "" << false << 0.0;
         QTest::newRow("blanks only") << kItalian << "   " << false << 0.0;
@@ -150,6 +154,13 @@ private slots:
         QCOMPARE(fieldColour(*r.box), kFieldRejected);
         form3.Form_Activate();
         QCOMPARE(fieldColour(*r.box), kFieldNormal);
+
+        // Digit grouping, in Italian "1.000", is refused with the field's own message.
+        r.box->setText(QStringLiteral("1.000"));
+        (form3.*r.read)();
+        QCOMPARE(messages->texts, (QStringList{message, message, message}));
+        QVERIFY((form3.*r.value).isRejected());
+        QCOMPARE(fieldColour(*r.box), kFieldRejected);
     }
 
     void zeroAlfa0IsRefusedAndTheFieldLeftAlone_data() {

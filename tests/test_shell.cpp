@@ -250,6 +250,7 @@ private slots:
         QList<QPushButton *> buttons;
         QString title, text;
         bool modal = false;
+        int width = 0;
         QTimer::singleShot(0, [&] {
             seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (seen == nullptr)
@@ -259,6 +260,7 @@ private slots:
             modal = seen->windowModality() == Qt::ApplicationModal &&
                     seen->icon() == QMessageBox::NoIcon;
             buttons = seen->findChildren<QPushButton *>();
+            width = seen->width();
             QTest::keyClick(seen, Qt::Key_Return);
         });
         QtMessageBox().show(QStringLiteral("Impostare la risoluzione SCHERMO"));
@@ -269,6 +271,7 @@ private slots:
         QCOMPARE(buttons.size(), 1);
         QCOMPARE(buttons[0]->text(), QStringLiteral("OK"));
         QVERIFY(buttons[0]->icon().isNull());
+        QVERIFY2(width >= 300, qPrintable(QString::number(width))); // the title shows whole
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 };

@@ -1,6 +1,6 @@
 #include "app/form1.h"
 
-#include "app/noteview.h"
+#include "app/controls.h"
 #include "app/shell.h"
 #include "app/twips.h"
 #include "calibration/form2.h"
@@ -11,16 +11,28 @@ QWidget *Form1::createWindow() {
     auto *w = new QWidget;
     prepareTopLevel(w, twipsSize(11670, 8565));
 
-    auto *OLE1 = new NoteView(QStringLiteral(":/notes/welcome-note"), true, w);
-    OLE1->setObjectName(QStringLiteral("OLE1"));
-    OLE1->setGeometry(twipsRect(570, 210, 9495, 6135));
-
-    // Made after the note, so it stands in front of the note's lower edge.
-    auto *Command1 = new QPushButton(QStringLiteral("AVANTI"), w);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(twipsRect(3600, 5640, 2895, 855));
-    Command1->setAutoDefault(false);
-    QObject::connect(Command1, &QPushButton::clicked, w, [this] { Command1_Click(); });
+    // The button is made after the note, so it stands in front of the note's lower edge.
+    using C = Control;
+    const Controls c(
+        w,
+        {
+            {"OLE1",
+             C::FramedNote,
+             ":/notes/welcome-note",
+             {570, 210, 9495, 6135},
+             -1,
+             "Equazioni parametriche dell’ellisse",
+             {},
+             nullptr,
+             nullptr,
+             "Esempio al capitolo «Curve di transizione tra ellissi». In questo esempio gli angolo "
+             "al centro dell’ellisse sono rapportati tra loro mediante il loro valore parametrico "
+             "dato da tan β = (m / q) · tan α. Pertanto i punti del perimetro dell’ ellisse sono "
+             "dati dal loro valore parametrico: x = q · cos α, y = m · sin α."},
+            {"Command1", C::Button, "AVANTI", {3600, 5640, 2895, 855}, 0},
+        });
+    QObject::connect(c.get<QPushButton>("Command1"), &QPushButton::clicked, w,
+                     [this] { Command1_Click(); });
     return w;
 }
 

@@ -14,5 +14,6 @@ public:
 // whole program.
 class QtMessageBox : public MessageBox {
 public:
+    static constexpr int kMinimumWidth = 300;
     void show(const QString &text) override;
 };

@@ -4,7 +4,6 @@
 #include "app/degrees.h"
 #include "app/shell.h"
 #include "app/twips.h"
-#include "app/wrapbutton.h"
 #include "parameters/form3.h"
 #include "surface/surfacewidget.h"
 
@@ -30,51 +29,55 @@ QWidget *Form2::createWindow() {
     // The surface fills the client area behind the controls, which are made after it.
     w->surface = SurfaceWidget::fill(w, SurfaceWidget::Memory::NotRetained);
 
-    w->HScroll1 = new QScrollBar(Qt::Horizontal, w);
-    w->HScroll1->setObjectName(QStringLiteral("HScroll1"));
-    w->HScroll1->setGeometry(twipsRect(480, 1080, 5895, 255));
+    using C = Control;
+    const Controls c(
+        w,
+        {
+            {"HScroll1",
+             C::ScrollBar,
+             {},
+             {480, 1080, 5895, 255},
+             0,
+             "Rapporto tra altezza e larghezza della figura di prova",
+             "Il rapporto tra altezza e larghezza con cui è disegnata la figura: ogni passo a "
+             "destra "
+             "lo aumenta di 0,02. Fermarsi quando la figura appare una circonferenza."},
+            {"Text1",
+             C::Field,
+             "Text1",
+             {360, 2880, 735, 375},
+             1,
+             "Rapporto scelto",
+             "Il rapporto tra altezza e larghezza scelto con la barra"},
+            {"Command1", C::Button, "OK - continua", {3120, 2880, 1575, 615}, 2},
+            {"Command2",
+             C::WrapButton,
+             "KLICCARE  sulla barra di scorrimento fino a che la figura  risulti una CIRCONFERENZA",
+             {360, 1560, 6255, 735},
+             3},
+            {"Command3", C::Button, "ESCI", {360, 4080, 1695, 615}, 4},
+            {"Label1",
+             C::OpaqueLabel,
+             "Per calibrare l' impostazione corretta della risoluzione dello SCHERMO",
+             {360, 240, 9135, 495}},
+        });
+    w->HScroll1 = c.get<QScrollBar>("HScroll1");
     w->HScroll1->setRange(1, 30);
     w->HScroll1->setSingleStep(1);
     w->HScroll1->setPageStep(1);
     w->HScroll1->setValue(1);
     // A dragged thumb changes the value only when it is let go.
     w->HScroll1->setTracking(false);
-    w->HScroll1->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(w->HScroll1, &QScrollBar::valueChanged, w, [this] { HScroll1_Change(); });
-
-    w->Text1 = new QLineEdit(QStringLiteral("Text1"), w);
-    w->Text1->setObjectName(QStringLiteral("Text1"));
-    w->Text1->setGeometry(twipsRect(360, 2880, 735, 375));
-
-    w->Command1 = new QPushButton(QStringLiteral("OK - continua"), w);
-    w->Command1->setObjectName(QStringLiteral("Command1"));
-    w->Command1->setGeometry(twipsRect(3120, 2880, 1575, 615));
+    w->Text1 = c.get<QLineEdit>("Text1");
+    w->Command1 = c.get<QPushButton>("Command1");
     QObject::connect(w->Command1, &QPushButton::clicked, w, [this] { Command1_Click(); });
-
-    w->Command2 = new WrapButton(QStringLiteral("KLICCARE  sulla barra di scorrimento fino a che "
-                                                "la figura  risulti una CIRCONFERENZA"),
-                                 w);
-    w->Command2->setObjectName(QStringLiteral("Command2"));
-    w->Command2->setGeometry(twipsRect(360, 1560, 6255, 735));
-
-    w->Command3 = new QPushButton(QStringLiteral("ESCI"), w);
-    w->Command3->setObjectName(QStringLiteral("Command3"));
-    w->Command3->setGeometry(twipsRect(360, 4080, 1695, 615));
+    w->Command2 = c.get<QPushButton>("Command2");
+    w->Command3 = c.get<QPushButton>("Command3");
     QObject::connect(w->Command3, &QPushButton::clicked, w, [this] { Command3_Click(); });
-
-    w->Label1 = makeLabel(QStringLiteral("Label1"),
-                          QStringLiteral("Per calibrare l' impostazione corretta della "
-                                         "risoluzione dello SCHERMO"),
-                          twipsRect(360, 240, 9135, 495), w, true);
+    w->Label1 = c.get<QLabel>("Label1");
     w->Label1->setFont(titleFont(false));
     paintRed(w->Label1);
-
-    for (QPushButton *b : {w->Command1, w->Command2, w->Command3})
-        b->setAutoDefault(false);
-    QWidget::setTabOrder(w->HScroll1, w->Text1);
-    QWidget::setTabOrder(w->Text1, w->Command1);
-    QWidget::setTabOrder(w->Command1, w->Command2);
-    QWidget::setTabOrder(w->Command2, w->Command3);
     w->HScroll1->setFocus();
     return w;
 }

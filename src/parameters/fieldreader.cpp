@@ -20,8 +20,12 @@ std::optional<double> parseNumber(const QString &text, const QLocale &locale) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
+    // A student who types "1.000" in Italian means one, not a thousand: digit grouping is no
+    // number at all, so the field says so instead of reading another value silently.
+    QLocale strict = locale;
+    strict.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double value = locale.toDouble(trimmed, &ok);
+    const double value = strict.toDouble(trimmed, &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;

@@ -19,8 +19,8 @@ QColor fieldColour(const QLineEdit &field);
 void setFieldColour(QLineEdit &field, const QColor &colour);
 
 // The numeric test and conversion of a field's text by the locale's rules. Blanks around the
-// number are allowed; the empty text, and a text that would give an infinite or undefined value,
-// are no number.
+// number are allowed; the empty text, a text with the locale's digit-group separator, and a text
+// that would give an infinite or undefined value, are no number.
 std::optional<double> parseNumber(const QString &text, const QLocale &locale = QLocale());
 
 // What one field reader needs to know of its field.

@@ -58,6 +58,12 @@ public:
     // True when one of the seven values holds the rejected mark.
     bool anyRejected() const;
 
+    static constexpr int kFieldCount = 7;
+
 protected:
     QWidget *createWindow() override;
+
+private:
+    // The reader of the k-th field, in the order "AVANTI" reads them.
+    void read(int k);
 };

@@ -4,7 +4,6 @@
 #include "app/degrees.h"
 #include "app/shell.h"
 #include "app/twips.h"
-#include "app/wrapbutton.h"
 #include "calibration/form2.h"
 #include "parameters/fieldreader.h"
 #include "parameters/form3.h"
@@ -29,48 +28,47 @@ QWidget *Form4::createWindow() {
     // The plot lies on the surface underneath every control.
     w->surface = SurfaceWidget::fill(w, SurfaceWidget::Memory::Retained);
 
-    auto button = [w](QPushButton *b, const char *name, QRect place) {
-        b->setParent(w);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(place);
-        b->setAutoDefault(false);
-        return b;
-    };
-    w->Command1 = button(new QPushButton(QStringLiteral("RIPRENDI")), "Command1",
-                         twipsRect(960, 720, 1695, 615));
-    w->Command2 = button(new WrapButton(QStringLiteral("Cancella e riprendi")), "Command2",
-                         twipsRect(3000, 720, 1695, 615));
-    w->Command3 = button(new QPushButton(QStringLiteral("ESCI")), "Command3",
-                         twipsRect(960, 1800, 1695, 615));
-    w->Command4 = button(new WrapButton(QStringLiteral("Traccia linee di LIVELLO")), "Command4",
-                         twipsRect(3000, 1800, 1695, 615));
+    // The buttons, then the large label, so that the small captions and the fields made after it
+    // stand in front of it.
+    using C = Control;
+    const Controls c(
+        w,
+        {
+            {"Command1", C::Button, "RIPRENDI", {960, 720, 1695, 615}, 2},
+            {"Command2", C::WrapButton, "Cancella e riprendi", {3000, 720, 1695, 615}, 1},
+            {"Command3", C::Button, "ESCI", {960, 1800, 1695, 615}, 0},
+            {"Command4", C::WrapButton, "Traccia linee di LIVELLO", {3000, 1800, 1695, 615}, 3},
+            {"Label1", C::OpaqueLabel, "Coordinate di  O'", {5280, 960, 1575, 1335}},
+            {"Label2", C::OpaqueLabel, "OX", {5280, 1320, 375, 255}},
+            {"Label4", C::OpaqueLabel, "OX", {5280, 1320, 375, 255}, -1, {}, {}, nullptr, "Text1"},
+            {"Label3", C::OpaqueLabel, "OY", {5280, 1800, 375, 375}},
+            {"Label5", C::OpaqueLabel, "OY", {5280, 1800, 495, 375}, -1, {}, {}, nullptr, "Text2"},
+            {"Text1",
+             C::Field,
+             "30",
+             {5880, 1320, 495, 285},
+             5,
+             "Ascissa di O′ (OX)",
+             "OX: l’ascissa del centro O′ dell’ellisse B"},
+            {"Text2",
+             C::Field,
+             "20",
+             {5880, 1800, 495, 285},
+             4,
+             "Ordinata di O′ (OY)",
+             "OY: l’ordinata del centro O′ dell’ellisse B"},
+        });
+    w->Command1 = c.get<QPushButton>("Command1");
+    w->Command2 = c.get<QPushButton>("Command2");
+    w->Command3 = c.get<QPushButton>("Command3");
+    w->Command4 = c.get<QPushButton>("Command4");
     QObject::connect(w->Command1, &QPushButton::clicked, w, [this] { Command1_Click(); });
     QObject::connect(w->Command2, &QPushButton::clicked, w, [this] { Command2_Click(); });
     QObject::connect(w->Command3, &QPushButton::clicked, w, [this] { Command3_Click(); });
     QObject::connect(w->Command4, &QPushButton::clicked, w, [this] { Command4_Click(); });
-
-    // The large label first, so that the small captions and the fields stand in front of it.
-    w->Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Coordinate di  O'"),
-                          twipsRect(5280, 960, 1575, 1335), w, true);
-    makeLabel(QStringLiteral("Label2"), QStringLiteral("OX"), twipsRect(5280, 1320, 375, 255), w,
-              true);
-    makeLabel(QStringLiteral("Label4"), QStringLiteral("OX"), twipsRect(5280, 1320, 375, 255), w,
-              true);
-    makeLabel(QStringLiteral("Label3"), QStringLiteral("OY"), twipsRect(5280, 1800, 375, 375), w,
-              true);
-    makeLabel(QStringLiteral("Label5"), QStringLiteral("OY"), twipsRect(5280, 1800, 495, 375), w,
-              true);
-
-    w->Text1 = new QLineEdit(QStringLiteral("30"), w);
-    w->Text1->setObjectName(QStringLiteral("Text1"));
-    w->Text1->setGeometry(twipsRect(5880, 1320, 495, 285));
-    w->Text2 = new QLineEdit(QStringLiteral("20"), w);
-    w->Text2->setObjectName(QStringLiteral("Text2"));
-    w->Text2->setGeometry(twipsRect(5880, 1800, 495, 285));
-
-    QWidget *order[] = {w->Command3, w->Command2, w->Command1, w->Command4, w->Text2, w->Text1};
-    for (size_t k = 1; k < std::size(order); ++k)
-        QWidget::setTabOrder(order[k - 1], order[k]);
+    w->Label1 = c.get<QLabel>("Label1");
+    w->Text1 = c.get<QLineEdit>("Text1");
+    w->Text2 = c.get<QLineEdit>("Text2");
     w->Command3->setFocus();
     return w;
 }

@@ -1,0 +1,38 @@
+#include "app/calibrationbar.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+CalibrationBar::CalibrationBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CalibrationBar::keyPressEvent(QKeyEvent *event) {
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Right) {
+            triggerAction(SliderSingleStepAdd);
+            return;
+        }
+        if (event->key() == Qt::Key_Left) {
+            triggerAction(SliderSingleStepSub);
+            return;
+        }
+    }
+    QScrollBar::keyPressEvent(event);
+}
+
+void CalibrationBar::paintEvent(QPaintEvent *event) {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    // Shown from the start, not only after the focus moved by the keyboard: the bar has the
+    // focus when its screen opens, and the keys drive it.
+    frame.state |= QStyle::State_KeyboardFocusChange;
+    frame.rect = rect().adjusted(1, 1, -1, -1);
+    frame.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &p, this);
+}
