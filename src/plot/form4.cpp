@@ -8,10 +8,21 @@
 #include "parameters/fieldreader.h"
 #include "parameters/form3.h"
 #include "plot/bounds.h"
+#include "plot/figureexport.h"
 #include "surface/surfacewidget.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -69,6 +80,29 @@ QWidget *Form4::createWindow() {
     w->Label1 = c.get<QLabel>("Label1");
     w->Text1 = c.get<QLineEdit>("Text1");
     w->Text2 = c.get<QLineEdit>("Text2");
+
+    // The figure off the screen, from the plot's context menu (not from a control's) and from the
+    // standard shortcuts; a field with the focus keeps Ctrl+C for its own text.
+    const struct {
+        const char *text;
+        QKeySequence::StandardKey key;
+        void (Form4::*run)();
+    } exports[] = {{"Copia immagine", QKeySequence::Copy, &Form4::copyFigure},
+                   {"Salva immagine…", QKeySequence::Save, &Form4::saveFigureAs},
+                   {"Stampa…", QKeySequence::Print, &Form4::printFigure}};
+    for (const auto &e : exports) {
+        auto *action = new QAction(QString::fromUtf8(e.text), w);
+        action->setShortcut(e.key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(action, &QAction::triggered, w, [this, run = e.run] { (this->*run)(); });
+        w->addAction(action);
+    }
+    w->surface->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(w->surface, &QWidget::customContextMenuRequested, w, [w](QPoint at) {
+        QMenu menu(w);
+        menu.addActions(w->actions());
+        menu.exec(w->surface->mapToGlobal(at));
+    });
     w->Command3->setFocus();
     return w;
 }
@@ -113,6 +147,69 @@ void Form4::LeggiText1() {
 void Form4::LeggiText2() {
     if (Form4Window *w = ui())
         readCentreField(w->Text2, OY, kOYMessage);
+}
+
+void Form4::copyFigure() {
+    if (Form4Window *w = ui())
+        QGuiApplication::clipboard()->setImage(
+            w->surface->image().convertToFormat(QImage::Format_RGB32));
+}
+
+void Form4::saveFigureAs() {
+    Form4Window *w = ui();
+    if (w == nullptr)
+        return;
+    if (savePath_.isEmpty()) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (!QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+        savePath_ = QDir(folder).filePath(QStringLiteral("curva-di-transizione.png"));
+    }
+    QFileDialog dialog(w, QStringLiteral("Salva immagine"), savePath_,
+                       QStringLiteral("Immagine PNG (*.png);;Documento PDF (*.pdf)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog); // Qt's own, in the program's language
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.selectFile(savePath_);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    savePath_ = path;
+    saveFigure(path);
+}
+
+bool Form4::saveFigure(const QString &path) {
+    Form4Window *w = ui();
+    if (w == nullptr)
+        return false;
+    const QString failed = FigureExport::save(path, w->surface->image(), figureCaption());
+    if (failed.isEmpty())
+        return true;
+    shell_.message(QStringLiteral("Impossibile salvare l’immagine in «%1»: %2.")
+                       .arg(QDir::toNativeSeparators(path), failed));
+    return false;
+}
+
+void Form4::printFigure() {
+    Form4Window *w = ui();
+    if (w == nullptr)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(QStringLiteral("Curva di transizione"));
+    QPrintDialog dialog(&printer, w);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!FigureExport::drawPage(printer, w->surface->image(), figureCaption()))
+        shell_.message(QStringLiteral("Impossibile stampare la figura."));
+}
+
+QString Form4::figureCaption() const {
+    const QLocale l;
+    auto n = [&l](double v) { return l.toString(v, 'g', 15); };
+    return QStringLiteral("A: %1 × %2    B: %3 × %4    O′: (%5; %6)    ALFA0: %7    ALFA1: %8    "
+                          "ALFAn: %9")
+        .arg(n(Va), n(Vb), n(Vc), n(Vd), n(OX.value()), n(OY.value()), n(AF0), n(AF1), n(AFn));
 }
 
 void Form4::plot(Surface &surface) {

@@ -39,6 +39,19 @@ public:
     void LeggiText1();
     void LeggiText2();
 
+    // The figure off the screen: the plot's picture to the clipboard, to a file chosen in Qt's
+    // file dialog, or to the printer. On the plot's context menu and on Ctrl+C, Ctrl+S, Ctrl+P.
+    void copyFigure();
+    void saveFigureAs();
+    void printFigure();
+    // Writes the picture to the file, PNG or PDF by its name; a failure shows a message naming
+    // the file and the reason. True when written.
+    bool saveFigure(const QString &path);
+    // The line under the figure on paper: the values of the last plot.
+    QString figureCaption() const;
+    // Where the file dialog starts: the folder and name chosen last in this run.
+    QString savePath() const { return savePath_; }
+
     // The plotting routines, on any surface. levelLines is whether "Traccia linee di LIVELLO"
     // reads as pressed, which holds exactly while its own press is handled.
     void plot(Surface &surface);
@@ -64,5 +77,6 @@ protected:
     QWidget *createWindow() override;
 
 private:
+    QString savePath_;
     void readCentreField(QLineEdit *field, FieldValue &variable, const QString &message);
 };

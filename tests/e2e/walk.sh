@@ -7,7 +7,7 @@ program=$1
 out=${2:-.}
 mkdir -p "$out"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { echo "FAIL: $*" >&2; import -window root "$out/failed-root.png" 2>/dev/null; exit 1; }
 step() { echo "-- $*"; }
 
 n=$((300 + RANDOM % 400))
@@ -298,8 +298,36 @@ p=$(pixel "$out/e2e-form3-again.png" 173 260)
 case "$p" in *"255,255,255"*) ;; *) fail "Text3 is not white again: $p" ;; esac
 
 peak=$(awk '/VmHWM/ {print $2, $3}' "/proc/$app/status")
-echo "peak resident memory after the whole walk (screen 1920 x 1080): $peak" | tee -a "$out/figures.txt"
+echo "peak resident memory after the walk's plots (screen 1920 x 1080): $peak" | tee -a "$out/figures.txt"
 [ -n "${WALK_MEMORY_DETAIL:-}" ] && awk '/^[0-9a-f]+-[0-9a-f]+ /{name=$6} /^Rss:/{rss[name]+=$2} END{for (n in rss) print rss[n], n}' "/proc/$app/smaps" | sort -rn | head -12
+
+step "Ctrl+S, a path typed into Qt's file dialog, Enter: the file holds the plot on screen"
+xdotool windowactivate --sync "$f4"
+active_is "$f4" || fail "Form4 did not come to the front"
+sleep 0.5
+shot "$f4" e2e-form4-to-save
+rm -f "$out/saved-figure.png"
+xdotool key ctrl+s
+dialog=$(wait_window "Salva immagine") || fail "no file dialog"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 10 "$out/saved-figure.png"
+xdotool key Return
+wait_gone "Salva immagine" || fail "the file dialog did not close"
+for _ in $(seq 1 50); do [ -s "$out/saved-figure.png" ] && break; sleep 0.1; done
+[ -s "$out/saved-figure.png" ] || fail "no file saved"
+read -r sw sh <<<"$(identify -format '%w %h' "$out/saved-figure.png")"
+[ "$sw $sh" = "$w $h" ] || fail "the saved figure is $sw x $sh, the plot $w x $h"
+# Right of the controls the screen shows the picture alone: the two agree pixel for pixel.
+convert "$out/saved-figure.png" -crop "$((w - 600))x${h}+600+0" +repage "$out/saved-part.png"
+convert "$out/e2e-form4-to-save.png" -crop "$((w - 600))x${h}+600+0" +repage "$out/screen-part.png"
+differ=$(compare -metric AE "$out/saved-part.png" "$out/screen-part.png" null: 2>&1 || true)
+[ "$differ" = 0 ] || fail "the saved figure differs from the screen in $differ pixels"
+
+peak=$(awk '/VmHWM/ {print $2, $3}' "/proc/$app/status")
+echo "peak resident memory after saving through the file dialog: $peak" | tee -a "$out/figures.txt"
+xdotool windowactivate --sync "$f3"
+active_is "$f3" || fail "Form3 did not come to the front"
 
 step "ESCI ends the program with status 0"
 click "$f3" 136 424
