@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -130,6 +131,21 @@ private slots:
             for (int x = 0; x < page.width(); ++x)
                 dark += qGray(page.pixel(x, y)) < 100;
         QVERIFY(dark > 50);
+    }
+
+    // Printing lays the same page on the printer; here one that prints into a PDF file.
+    void printingLaysTheSamePage() {
+        Form4 &form4 = walkToPlot(*shell);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("stampa.pdf"));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        QVERIFY(FigureExport::drawPage(printer, picture(form4), form4.figureCaption()));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {dir.filePath("stampa.pdf")});
+        QVERIFY(info.waitForFinished());
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
     }
 
     // A file that cannot be written: a message naming it and the reason, no file, nothing else
