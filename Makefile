@@ -1,15 +1,16 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two commands of the setup are `make run` and `make test`; both install what is missing,
 # run only what builds and runs the program, test also what the tests need. No other target
-# installs anything.
-BUILD_DIR ?= build
-BUILD_TYPE ?= RelWithDebInfo
+# installs anything. The builds are CMake's presets (CMakePresets.json).
 WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 60
 LSAN := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp:print_suppressions=0
+# Quiet sub-makes: no "Entering directory" lines.
+QUIET := -- --no-print-directory
 
-.PHONY: all deps test-deps build run test test-sanitize fuzz-build fuzz-replay fuzz bench soak \
-        screenshots package test-package clean
+.PHONY: all deps test-deps build run test unit-tests e2e test-sanitize fuzz-build fuzz-replay \
+        fuzz bench soak screenshots package test-package clean
 
 all: build
 
@@ -20,35 +21,35 @@ test-deps:
 	@sh scripts/install-deps test
 
 build:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCURVA_WERROR=$(WERROR) >/dev/null
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cmake --preset default -DCURVA_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset default -j $(JOBS) $(QUIET)
 
 run: deps
 	@$(MAKE) --no-print-directory build
-	./$(BUILD_DIR)/curva-transizione
+	./build/curva-transizione
 
-# Every test: unit and flow tests, the end-to-end walk, the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets over their seed corpus.
+# Every test, each part in turn, and one closing line that says whether all of them passed.
 test: test-deps
-	@$(MAKE) --no-print-directory build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	@cat $(BUILD_DIR)/e2e/figures.txt
-	$(MAKE) --no-print-directory test-package test-sanitize fuzz-replay
+	@bash scripts/run-tests "$(MAKE) --no-print-directory"
+
+unit-tests: build
+	@ctest --preset default -j $(JOBS)
+	@cat build/e2e/figures.txt
 
 test-sanitize:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCURVA_SANITIZE=ON \
-	    -DCURVA_WERROR=$(WERROR) >/dev/null
-	cmake --build build-asan -j $(JOBS)
-	cd build-asan && $(LSAN) ctest --output-on-failure -L unit -j $(JOBS)
+	@cmake --preset sanitize -DCURVA_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset sanitize -j $(JOBS) $(QUIET)
+	@$(LSAN) ctest --preset sanitize -j $(JOBS)
 
 fuzz-build:
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCURVA_FUZZ=ON \
-	    -DCURVA_WERROR=$(WERROR) >/dev/null
-	cmake --build build-fuzz -j $(JOBS)
+	@cmake --preset fuzz -DCURVA_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS) $(QUIET)
 
 fuzz-replay: fuzz-build
-	$(LSAN) ./build-fuzz/tests/fuzz/fuzz_field_reader tests/fuzz/corpus/field/*
-	$(LSAN) ./build-fuzz/tests/fuzz/fuzz_plot tests/fuzz/corpus/plot/*
+	@for t in field_reader:field plot:plot; do \
+	    $(LSAN) ./build-fuzz/tests/fuzz/fuzz_$${t%%:*} tests/fuzz/corpus/$${t#*:}/* \
+	        >build-fuzz/replay-$${t#*:}.log 2>&1 || { cat build-fuzz/replay-$${t#*:}.log; exit 1; }; \
+	done
 	@echo "fuzz replay: 2 passed, 0 failed"
 
 # Fuzzes each target for FUZZ_TIME seconds, from a copy of the seed corpus; fails on any report.
@@ -57,22 +58,23 @@ fuzz: fuzz-build
 	$(LSAN) ./build-fuzz/tests/fuzz/fuzz_field_reader -max_total_time=$(FUZZ_TIME) build-fuzz/corpus/field
 	$(LSAN) ./build-fuzz/tests/fuzz/fuzz_plot -max_total_time=$(FUZZ_TIME) -timeout=30 build-fuzz/corpus/plot
 
-# The Debian package, with its dependencies worked out from the linked libraries.
+# The Debian package, with its dependencies worked out from the linked libraries, and its
+# debug symbols in a -dbgsym package beside it.
 package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+	@cd build && cpack -G DEB >/dev/null && ls curva-transizione*_*.*deb
 
 test-package: package
-	bash tests/package/check.sh $(BUILD_DIR)
+	@bash tests/package/check.sh build
 
 bench: build
-	./$(BUILD_DIR)/bench/bench_plot
+	./build/bench/bench_plot
 
 soak: build
-	./$(BUILD_DIR)/bench/soak
+	./build/bench/soak
 
 # Pictures of the four screens, taken in the end-to-end walk, for the README.
 screenshots: build
-	WALK_SCREENSHOTS=docs bash tests/e2e/walk.sh ./$(BUILD_DIR)/curva-transizione $(BUILD_DIR)/e2e
+	WALK_SCREENSHOTS=docs bash tests/e2e/walk.sh ./build/curva-transizione build/e2e
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-fuzz
+	rm -rf build build-asan build-fuzz

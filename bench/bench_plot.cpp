@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the plots, measured against the cost of their own arithmetic.
 //
 //   1. floor: the transition loop's arithmetic alone, no drawing (default parameters,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thousands of plots in a row through "Cancella e riprendi" and "Traccia linee di LIVELLO",
 // with varied parameters; prints the peak resident memory once every combination of them has been
 // plotted and at the end, which must not grow with the number of plots.   soak [PLOTS]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/controls.h"
 #include "app/form1.h"
 #include "app/messagebox.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -41,19 +41,10 @@ int main(int argc, char *argv[]) {
         icon.addPixmap(QPixmap::fromImage(
             readPngResource(QStringLiteral(":/icons/curva-transizione-%1.png").arg(side))));
     QApplication::setWindowIcon(icon);
-    QGuiApplication::setDesktopFileName(QStringLiteral("curva-transizione"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("it.curvaditransizione.CurvaDiTransizione"));
 
     QtMessageBox messages;
     Shell shell(messages, [] { QCoreApplication::exit(0); });
     shell.start();
-    // For the package check only: say that the welcome screen came up, and end.
-    if (qEnvironmentVariableIsSet("CURVA_CHECK_START")) {
-        QTimer::singleShot(0, &app, [&shell] {
-            QWidget *w = shell.form1().window();
-            const bool shown = w != nullptr && w->isVisible() && w->windowTitle() == "Form1";
-            std::puts(shown ? "Form1 shown" : "Form1 not shown");
-            QCoreApplication::exit(shown ? 0 : 1);
-        });
-    }
     return app.exec();
 }

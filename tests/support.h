@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "app/messagebox.h"
@@ -75,6 +76,21 @@ private:
     float widthCm_, heightCm_;
     float width_ = 0, height_ = 0;
 };
+
+// Qt's offscreen platform says on every raise() of a window that it cannot, and the shell raises
+// each screen it shows. Installed over the test log's own handler, once, and keeps every other
+// message.
+inline void quietOffscreen() {
+    static QtMessageHandler testLog = nullptr;
+    if (testLog != nullptr)
+        return;
+    testLog = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context,
+                                        const QString &text) {
+        if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support ")))
+            return;
+        testLog(type, context, text);
+    });
+}
 
 // Lets queued activations and window-system events through.
 inline void settle(int rounds = 5) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "app/form1.h"
@@ -64,6 +65,7 @@ struct ShellFixture {
     std::unique_ptr<Shell> shell;
 
     void makeShell(Shell::Quit quit = [] {}) {
+        quietOffscreen();
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         messages = std::make_unique<MessageRecorder>();
         shell = std::make_unique<Shell>(*messages, std::move(quit));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws an SVG picture into a PNG file when the program is built, so that the program shows its
 // notes and its window icon without an SVG renderer (and the fonts of the notes) of its own.
 //

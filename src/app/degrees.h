@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The degree-to-radian factor: the single-precision 3.1415927 divided by 180, rounded to single

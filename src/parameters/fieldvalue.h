@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A value read from a text box: a double-precision number or the rejected mark. Before its field

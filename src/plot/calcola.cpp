@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/shell.h"
 #include "parameters/form3.h"
 #include "plot/bounds.h"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Started where no display can be opened, the program says so in one line and ends with
 # status 1, without an abort.   no_display.sh PROGRAM
 set -u

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole walk through the four screens as a user makes it, in a real X server with a window
 # manager: clicks and keys with xdotool, checks by window titles and by screenshots read pixel by
 # pixel.   walk.sh PROGRAM OUTDIR
@@ -13,11 +14,18 @@ step() { echo "-- $*"; }
 n=$((300 + RANDOM % 400))
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
 export DISPLAY=:$n
+# A runtime folder of the walk's own, as Qt wants one (mktemp makes it private).
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
 unset QT_QPA_PLATFORM
 Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 pids=("$xvfb")
-cleanup() { kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; }
+cleanup() {
+    kill "${pids[@]}" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$XDG_RUNTIME_DIR"
+}
 trap cleanup EXIT
 for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field reader on any text, under an Italian and an English locale: it stores a finite
 // number and shows nothing, or it stores the rejected mark after exactly one message.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole plot from random field texts, centre, ratio and button presses in sequence: nothing
 // crashes, nothing undefined happens, and every coordinate handed to the surface is finite.
 

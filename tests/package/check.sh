@@ -1,22 +1,89 @@
 #!/bin/bash
-# Checks the Debian package: the menu entry validates, the package holds the program, its entry
-# and its icon, and the program unpacked from it starts and shows Form1.   check.sh BUILD_DIR
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Checks the Debian package: lintian finds nothing to warn of, the menu entry and the software
+# centre's entry validate, the package holds the program (stripped and hardened, its symbols in
+# the -dbgsym package), its entry, icon, manual pages, changelog and copyright, and the program
+# unpacked from it starts in an X server and shows Form1.   check.sh BUILD_DIR
 set -euo pipefail
 build=$1
-desktop-file-validate resources/curva-transizione.desktop
+fail() { echo "FAIL: $*" >&2; exit 1; }
+id=it.curvaditransizione.CurvaDiTransizione
 deb=$(ls "$build"/curva-transizione_*.deb | tail -n 1)
-[ -f "$deb" ] || { echo "FAIL: no package in $build" >&2; exit 1; }
+dbgsym=$(ls "$build"/curva-transizione-dbgsym_*.ddeb 2>/dev/null | tail -n 1)
+[ -f "$deb" ] || fail "no package in $build"
+[ -f "$dbgsym" ] || fail "no -dbgsym package in $build"
+
+desktop-file-validate "resources/$id.desktop"
+appstreamcli validate --no-net "resources/$id.metainfo.xml" >/dev/null ||
+    { appstreamcli validate --no-net "resources/$id.metainfo.xml"; fail "metainfo"; }
+for page in resources/man/curva-transizione.1 resources/man/curva-transizione.it.1; do
+    warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page: $warnings"
+done
+# Errors and warnings fail; informational and pedantic notes are shown.
+report=$(lintian --pedantic --allow-root "$deb" 2>&1 || true)
+[ -n "$report" ] && echo "$report"
+! grep -q '^[EW]: ' <<<"$report" || fail "lintian has errors or warnings"
+
 list=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/curva-transizione ./usr/share/applications/curva-transizione.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/curva-transizione.svg; do
-    grep -q " $f\$" <<<"$list" || { echo "FAIL: $f is not in $deb" >&2; exit 1; }
+for f in ./usr/bin/curva-transizione ./usr/share/applications/$id.desktop \
+    ./usr/share/metainfo/$id.metainfo.xml \
+    ./usr/share/icons/hicolor/scalable/apps/curva-transizione.svg \
+    ./usr/share/man/man1/curva-transizione.1.gz ./usr/share/man/it/man1/curva-transizione.1.gz \
+    ./usr/share/doc/curva-transizione/changelog.gz ./usr/share/doc/curva-transizione/copyright; do
+    grep -q " $f\$" <<<"$list" || fail "$f is not in $deb"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-grep -q "libqt6widgets6" <<<"$depends" || { echo "FAIL: Depends lacks Qt: $depends" >&2; exit 1; }
+for d in libqt6widgets6 qt6-translations-l10n fonts-liberation; do
+    grep -q "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
+done
+
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+cleanup() { kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$dir"; }
+pids=()
+trap cleanup EXIT
 dpkg-deb -x "$deb" "$dir"
-out=$(CURVA_CHECK_START=1 QT_QPA_PLATFORM=offscreen "$dir/usr/bin/curva-transizione" 2>/dev/null)
-[ "$out" = "Form1 shown" ] || { echo "FAIL: the unpacked program said '$out'" >&2; exit 1; }
+program=$dir/usr/bin/curva-transizione
+kind=$(file "$program")
+grep -q 'stripped' <<<"$kind" && ! grep -q 'not stripped' <<<"$kind" ||
+    fail "the packaged program is not stripped"
+# Captured before they are searched: grep -q would stop reading early.
+header=$(readelf -h "$program")
+segments=$(readelf -lW "$program")
+dynamic=$(readelf -dW "$program")
+symbols=$(readelf -sW --dyn-syms "$program")
+grep -q 'DYN' <<<"$header" || fail "the program is no position-independent executable"
+grep -q 'GNU_RELRO' <<<"$segments" || fail "no read-only relocations"
+grep -q 'BIND_NOW\|FLAGS.*NOW' <<<"$dynamic" || fail "relocations not bound at start"
+grep -q '__stack_chk_fail' <<<"$symbols" || fail "no stack protection"
+
+# Started as a user starts it, in a private X server with a window manager.
+n=$((300 + RANDOM % 400))
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+export DISPLAY=:$n XDG_RUNTIME_DIR=$dir/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+pids+=($!)
+"$program" &
+app=$!
+pids+=("$app")
+shown=""
+for _ in $(seq 1 100); do
+    shown=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | tail -n 1 || true)
+    [ -n "$shown" ] && break
+    sleep 0.1
+done
+[ -n "$shown" ] || fail "the packaged program showed no Form1"
+# Closed through the window manager, as its title bar's button does.
+wmctrl -i -c "$shown"
+for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "closing its last window did not end the program"
+rc=0
+wait "$app" || rc=$?
+[ "$rc" = 0 ] || fail "closing its last window ended the program with status $rc"
 echo "package: $(basename "$deb"), Depends: $depends"
 echo "package check: 1 passed, 0 failed"
