@@ -49,6 +49,9 @@ public:
 
     bool ending() const { return ending_; }
 
+    // True while a screen has become active and its activation handler has yet to run.
+    bool activationPending() const { return pending_ != nullptr; }
+
     // The screen whose window was the program's last active screen window.
     Screen *lastActiveScreen() const { return lastActive_; }
 

@@ -4,10 +4,13 @@
 // manager, and what shows on screen read back from the server. Waits are on conditions, never on
 // time.
 #include "app/messagebox.h"
+#include "surface/palette.h"
+#include "surface/surfacewidget.h"
 #include "walk.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -23,7 +26,8 @@ QImage onScreen(QWidget *w) {
     return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-int count(const QImage &image, QRgb colour) {
+int count(const QImage &picture, QRgb colour) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     int n = 0;
     for (int y = 0; y < image.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
@@ -47,6 +51,12 @@ bool isActive(QWidget *w) {
     return w != nullptr && QGuiApplication::focusWindow() == w->windowHandle();
 }
 
+// The window is in front: the server shows over it what Qt painted there.
+bool inFront(QWidget *w) {
+    const QRect r = w->rect() & QRect(0, 0, 500, 400);
+    return onScreen(w).copy(r) == w->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class ScreensTest : public QObject {
@@ -58,6 +68,10 @@ class ScreensTest : public QObject {
     int figure = 0; // red pixels of the whole calibration figure of 0.51
 
     Form2Window *f2() { return shell->form2().ui(); }
+
+    // The window has the focus and its activation, if it brought one, has run: a user's next
+    // click comes after it.
+    bool settledOn(QWidget *w) { return isActive(w) && !shell->activationPending(); }
 
     // The figure of the ratio 0.51 stands whole on screen: as many red pixels as the picture
     // holds (none of an earlier figure), and the horizontal axis across.
@@ -94,7 +108,7 @@ private slots:
     void form1ComesUpAlone() {
         shell->start();
         QWidget *f1 = shell->form1().window();
-        QTRY_VERIFY_WITH_TIMEOUT(isActive(f1), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f1), kTimeout);
         QCOMPARE(f1->size(), QSize(778, 571));
         QVERIFY(!f1->isMaximized());
         QVERIFY(shell->form2().window() == nullptr);
@@ -103,11 +117,11 @@ private slots:
     void avantiOpensForm2Maximized() {
         QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
                           Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(isActive(f2()), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(f2()->isMaximized() && f2()->width() > 1200, kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(count(f2()->surface->image(), paletteColour(4)) > 1000, kTimeout);
-        figure = count(f2()->surface->image().convertToFormat(QImage::Format_RGB32),
-                       paletteColour(4));
+        figure =
+            count(f2()->surface->image().convertToFormat(QImage::Format_RGB32), paletteColour(4));
         QTRY_VERIFY_WITH_TIMEOUT(wholeFigure(), kTimeout);
     }
 
@@ -116,9 +130,9 @@ private slots:
         QWidget *f1 = shell->form1().window();
         for (int k = 0; k < 5; ++k) {
             wm("xdotool", {"windowactivate", "--sync", id(f1)});
-            QTRY_VERIFY_WITH_TIMEOUT(isActive(f1), kTimeout);
+            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f1), kTimeout);
             QTest::mouseClick(f1->findChild<QPushButton *>("Command1"), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(isActive(f2()), kTimeout);
+            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
             QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(), qPrintable(QString::number(k)), kTimeout);
         }
     }
@@ -130,7 +144,7 @@ private slots:
             wm("xdotool", {"windowminimize", "--sync", id(f2())});
             QTRY_VERIFY_WITH_TIMEOUT(!f2()->windowHandle()->isExposed(), kTimeout);
             wm("xdotool", {"windowactivate", "--sync", id(f2())});
-            QTRY_VERIFY_WITH_TIMEOUT(isActive(f2()), kTimeout);
+            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
             QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(), qPrintable(QString::number(k)), kTimeout);
         }
         f2()->HScroll1->setValue(1);
@@ -140,7 +154,7 @@ private slots:
         wm("xdotool", {"windowactivate", "--sync", id(shell->form1().window())});
         QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
                           Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(isActive(f2()), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(shell->form2().Incr, 0.51, kTimeout);
         QString text;
         answerMessage(&text);
@@ -154,26 +168,27 @@ private slots:
         f2()->HScroll1->setValue(2);
         QTest::mouseClick(f2()->Command1, Qt::LeftButton);
         QWidget *f3 = shell->form3().window();
-        QTRY_VERIFY_WITH_TIMEOUT(isActive(f3), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
         for (int k = 0; k < 5; ++k) {
             wm("xdotool", {"windowminimize", "--sync", id(f3)});
-            QTRY_VERIFY_WITH_TIMEOUT(isActive(f2()), kTimeout);
+            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
             QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(), qPrintable(QString::number(k)), kTimeout);
             wm("xdotool", {"windowactivate", "--sync", id(f3)});
-            QTRY_VERIFY_WITH_TIMEOUT(isActive(f3), kTimeout);
+            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
         }
         // Form2 set the ratio back to 0.51 each time it came back: once more 0.55.
         wm("xdotool", {"windowactivate", "--sync", id(f2())});
-        QTRY_VERIFY_WITH_TIMEOUT(isActive(f2()), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
         f2()->HScroll1->setValue(1);
         f2()->HScroll1->setValue(2);
         QCOMPARE(shell->form2().Incr, 0.55);
         QTest::mouseClick(f2()->Command1, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(isActive(f3), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
     }
 
     void wordInAFieldIsRefused() {
         Form3Window *w = shell->form3().ui();
+        QTRY_VERIFY_WITH_TIMEOUT(settledOn(w) && inFront(w), kTimeout);
         w->Text3->setText(QStringLiteral("dieci"));
         QString text;
         answerMessage(&text);
@@ -190,21 +205,26 @@ private slots:
     void plotShowsTheCurveWhereItBelongs() {
         QTest::mouseClick(shell->form3().ui()->Command2, Qt::LeftButton);
         Form4Window *w = shell->form4().ui();
-        QTRY_VERIFY_WITH_TIMEOUT(isActive(w) && w->isMaximized(), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(settledOn(w) && w->isMaximized(), kTimeout);
         const QSize size = w->surface->size();
-        QTRY_VERIFY_WITH_TIMEOUT(count(onScreen(w), paletteColour(2)) > 100, kTimeout);
-        const QImage shown = onScreen(w);
-        const double p1 = static_cast<float>(3.1415927f / 180.0f);
-        for (int i : {0, 1, 30, 60, 89, 90}) {
-            const double t = 145 + 125.0 / 90 * i, k = std::sin(p1 * (i + 1));
-            const double xa = 20 * std::cos(p1 * i), ya = 10 * std::sin(p1 * i);
-            const double xb = 30 + 10 * std::cos(p1 * t), yb = 20 + 5 * std::sin(p1 * t);
-            const double x = (xb - xa) * k + xa, y = (yb - ya) * k + ya;
-            const QPoint at(int((85 + x) * size.width() / 150),
-                            int((41.25 - y) * size.height() / 82.5));
-            QVERIFY2((shown.pixel(at) & 0xffffff) == (paletteColour(2) & 0xffffff),
-                     qPrintable(QString("point %1 at %2, %3").arg(i).arg(at.x()).arg(at.y())));
-        }
+        auto curveWhereItBelongs = [&] {
+            const QImage shown = onScreen(w);
+            const double p1 = static_cast<float>(3.1415927f / 180.0f);
+            for (int i : {0, 1, 30, 60, 89, 90}) {
+                const double t = 145 + 125.0 / 90 * i, k = std::sin(p1 * (i + 1));
+                const double xa = 20 * std::cos(p1 * i), ya = 10 * std::sin(p1 * i);
+                const double xb = 30 + 10 * std::cos(p1 * t), yb = 20 + 5 * std::sin(p1 * t);
+                const double x = (xb - xa) * k + xa, y = (yb - ya) * k + ya;
+                const QPoint at(int((85 + x) * size.width() / 150),
+                                int((41.25 - y) * size.height() / 82.5));
+                if ((shown.pixel(at) & 0xffffff) != (paletteColour(2) & 0xffffff))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(inFront(w) && curveWhereItBelongs(),
+                                  qPrintable(QString("ratio %1").arg(shell->form2().Incr)),
+                                  kTimeout);
     }
 
     // Restored to its designed size and maximized again, the plot is whole each time.
@@ -234,18 +254,17 @@ private slots:
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Salva immagine"));
             auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
             QVERIFY(name != nullptr);
-            name->selectAll();
-            QTest::keyClicks(name, path);
+            // Set whole rather than typed key by key, so that no completion list takes the Enter.
+            name->setText(path);
             QTest::keyClick(name, Qt::Key_Return);
         });
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, kTimeout);
         const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB32);
-        const QImage shown = onScreen(w);
         QCOMPARE(saved.size(), w->surface->size());
-        // Right of the controls the screen shows the picture alone.
+        // Right of the controls the screen shows the picture alone, once the dialog is gone.
         const QRect free(600, 0, saved.width() - 600, saved.height());
-        QCOMPARE(shown.copy(free), saved.copy(free));
+        QTRY_VERIFY_WITH_TIMEOUT(onScreen(w).copy(free) == saved.copy(free), kTimeout);
     }
 
     void levelLinesAndRiprendi() {
@@ -255,16 +274,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(count(onScreen(w), paletteColour(4)) > 100, kTimeout);
         QTest::mouseClick(w->Command1, Qt::LeftButton);
         Form3Window *f3 = shell->form3().ui();
-        QTRY_VERIFY_WITH_TIMEOUT(isActive(f3), kTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(onScreen(f3).pixel(f3->Text3->mapTo(f3, QPoint(12, 8))),
-                                  qRgb(255, 255, 255), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            onScreen(f3).pixel(f3->Text3->mapTo(f3, QPoint(f3->Text3->width() - 5, 8))),
+            qRgb(255, 255, 255), kTimeout);
     }
 
     void esciEnds() {
         QTest::mouseClick(shell->form3().ui()->Command1, Qt::LeftButton);
         QCOMPARE(quits, 1);
         for (Screen *s : std::initializer_list<Screen *>{&shell->form1(), &shell->form2(),
-                                                        &shell->form3(), &shell->form4()})
+                                                         &shell->form3(), &shell->form4()})
             QTRY_VERIFY_WITH_TIMEOUT(s->window() == nullptr, kTimeout);
     }
 };

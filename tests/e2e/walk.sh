@@ -1,8 +1,10 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The whole walk through the four screens as a user makes it, in a real X server with a window
-# manager: clicks and keys with xdotool, checks by window titles and by screenshots read pixel by
-# pixel.   walk.sh PROGRAM OUTDIR
+# What needs the built program as its own process, in a real X server with a window manager:
+# the start-up time, a window of another program laid over a figure, the peak memory of a walk
+# through the four screens, and the exit status of "ESCI". Clicks and keys with xdotool, checks by
+# screenshots read pixel by pixel. The screens themselves are walked in test_screens.
+#   walk.sh PROGRAM OUTDIR
 set -euo pipefail
 program=$1
 out=${2:-.}
@@ -134,7 +136,19 @@ five() {
     [ "$missed" = 0 ] || fail "$name: missed $missed of 5"
 }
 
-step "Form1 brought over Form2 and AVANTI pressed again: the whole figure, five times"
+# Another application's window over the figure, then gone.   cover WINDOW PNG-BEFORE PNG-AFTER
+cover() {
+    shot "$1" "$2"
+    xmessage -geometry 500x400+300+250 -name cover "cover" &
+    local cov=$!
+    sleep 1
+    kill "$cov"
+    wait "$cov" 2>/dev/null || true
+    sleep 0.8
+    shot "$1" "$3"
+}
+
+# Form1 brought in front, then its "AVANTI": Form2's activation draws the whole figure again.
 over_again() {
     xdotool windowactivate --sync "$f1"
     active_is "$f1" || return 1
@@ -144,33 +158,6 @@ over_again() {
     sleep 0.5
     shot "$f2" "e2e-form2-again-$1"
     whole_figure "$out/e2e-form2-again-$1.png"
-}
-five "Form1 over Form2, AVANTI again" over_again
-
-step "Form2 restored from minimized, a taller figure drawn before: the figure of 0.51 alone"
-restored() {
-    click "$f2" 418 80 # 0.53, drawn over the figure
-    xdotool windowminimize --sync "$f2"
-    sleep 0.3
-    xdotool windowactivate --sync "$f2"
-    active_is "$f2" || return 1
-    sleep 0.5
-    shot "$f2" "e2e-form2-restored-$1"
-    whole_figure "$out/e2e-form2-restored-$1.png"
-}
-five "Form2 restored from minimized" restored
-
-# Another application's window over the figure, then gone: the calibration drawing is not
-# retained, so the part laid bare shows only the background, and no activation redraws it.
-cover() { # window png-before png-after
-    shot "$1" "$2"
-    xmessage -geometry 500x400+300+250 -name cover "cover" &
-    local cov=$!
-    sleep 1
-    kill "$cov"
-    wait "$cov" 2>/dev/null || true
-    sleep 0.8
-    shot "$1" "$3"
 }
 
 step "covering and uncovering after the activation wipes the figure where it was covered, five times"
@@ -206,29 +193,6 @@ click "$f2" 260 212
 f3=$(wait_window Form3) || fail "no window Form3"
 sleep 0.8
 
-step "Form3 minimized, so that Form2 becomes active: the figure of 0.51 alone, five times"
-under_form3() {
-    xdotool windowminimize --sync "$f3"
-    active_is "$f2" || { echo "   Form2 did not become active" >&2; xdotool windowactivate --sync "$f3"; return 1; }
-    sleep 0.5
-    shot "$f2" "e2e-form2-under-$1"
-    local ok=0
-    whole_figure "$out/e2e-form2-under-$1.png" || ok=1
-    xdotool windowactivate --sync "$f3"
-    active_is "$f3" || return 1
-    sleep 0.3
-    return $ok
-}
-five "Form3 minimized over Form2" under_form3
-# Each time Form2 came back it set the ratio to 0.51: once more one step right from the start.
-xdotool windowactivate --sync "$f2"
-active_is "$f2" || fail "Form2 did not come to the front"
-sleep 0.5
-ratio_055
-click "$f2" 260 212
-active_is "$f3" || fail "Form3 did not come to the front"
-
-
 step "a word in Text3: message box, the field turns red; then corrected"
 # Text3 lies in Frame2 (48, 216) at (96, 24), 33 x 25.
 click "$f3" 160 252
@@ -253,39 +217,6 @@ shot "$f4" e2e-form4
 read -r w h <<<"$(size_of "$f4")"
 green=$(count_colour "$out/e2e-form4.png" 0 128 0)
 [ "$green" -gt 100 ] || fail "no transition curve in palette colour 2 ($green pixels)"
-# Curve points where the plot's own arithmetic puts them: A's point at angle i, B's at
-# 145 + 125/90 i around O' = (30, 20), blended by sin(i + 1) degrees; 150 units across and
-# 82.5 down, O at (85, 41.25).
-for i in 0 1 30 60 89 90; do
-    read -r x y <<<"$(awk -v i="$i" -v w="$w" -v h="$h" 'BEGIN {
-        p1 = 0.0174532923847436905; t = 145 + 125 / 90 * i; k = sin(p1 * (i + 1))
-        xa = 20 * cos(p1 * i); ya = 10 * sin(p1 * i)
-        xb = 30 + 10 * cos(p1 * t); yb = 20 + 5 * sin(p1 * t)
-        x = (xb - xa) * k + xa; y = (yb - ya) * k + ya
-        printf "%d %d", int((85 + x) * w / 150), int((41.25 - y) * h / 82.5) }')"
-    p=$(pixel "$out/e2e-form4.png" "$x" "$y")
-    case "$p" in *"0,128,0"*) ;; *) fail "curve point $i at ($x, $y) is $p, not colour 2" ;; esac
-done
-
-step "Form4 restored to its designed size and maximized again keeps the whole plot, five times"
-plot_green=$green
-resized() {
-    wmctrl -i -r "$f4" -b remove,maximized_vert,maximized_horz
-    sleep 0.5
-    local rw rh
-    read -r rw rh <<<"$(size_of "$f4")"
-    [ "$rw" -lt "$w" ] || { echo "   Form4 was not restored ($rw x $rh)" >&2; return 1; }
-    wmctrl -i -r "$f4" -b add,maximized_vert,maximized_horz
-    sleep 0.5
-    shot "$f4" "e2e-form4-resized-$1"
-    local now
-    now=$(count_colour "$out/e2e-form4-resized-$1.png" 0 128 0)
-    [ "$now" = "$plot_green" ] && return 0
-    echo "   after restore and maximize: $now green pixels (whole: $plot_green)" >&2
-    return 1
-}
-five "Form4 restored and maximized" resized
-
 step "covering and uncovering keeps the plot"
 cover "$f4" e2e-form4-before e2e-form4-uncovered
 before=$(count_colour "$out/e2e-form4-before.png" 0 128 0)
@@ -309,33 +240,6 @@ peak=$(awk '/VmHWM/ {print $2, $3}' "/proc/$app/status")
 echo "peak resident memory after the walk's plots (screen 1920 x 1080): $peak" | tee -a "$out/figures.txt"
 [ -n "${WALK_MEMORY_DETAIL:-}" ] && awk '/^[0-9a-f]+-[0-9a-f]+ /{name=$6} /^Rss:/{rss[name]+=$2} END{for (n in rss) print rss[n], n}' "/proc/$app/smaps" | sort -rn | head -12
 
-step "Ctrl+S, a path typed into Qt's file dialog, Enter: the file holds the plot on screen"
-xdotool windowactivate --sync "$f4"
-active_is "$f4" || fail "Form4 did not come to the front"
-sleep 0.5
-shot "$f4" e2e-form4-to-save
-rm -f "$out/saved-figure.png"
-xdotool key ctrl+s
-dialog=$(wait_window "Salva immagine") || fail "no file dialog"
-sleep 0.5
-xdotool key ctrl+a
-xdotool type --delay 10 "$out/saved-figure.png"
-xdotool key Return
-wait_gone "Salva immagine" || fail "the file dialog did not close"
-for _ in $(seq 1 50); do [ -s "$out/saved-figure.png" ] && break; sleep 0.1; done
-[ -s "$out/saved-figure.png" ] || fail "no file saved"
-read -r sw sh <<<"$(identify -format '%w %h' "$out/saved-figure.png")"
-[ "$sw $sh" = "$w $h" ] || fail "the saved figure is $sw x $sh, the plot $w x $h"
-# Right of the controls the screen shows the picture alone: the two agree pixel for pixel.
-convert "$out/saved-figure.png" -crop "$((w - 600))x${h}+600+0" +repage "$out/saved-part.png"
-convert "$out/e2e-form4-to-save.png" -crop "$((w - 600))x${h}+600+0" +repage "$out/screen-part.png"
-differ=$(compare -metric AE "$out/saved-part.png" "$out/screen-part.png" null: 2>&1 || true)
-[ "$differ" = 0 ] || fail "the saved figure differs from the screen in $differ pixels"
-
-peak=$(awk '/VmHWM/ {print $2, $3}' "/proc/$app/status")
-echo "peak resident memory after saving through the file dialog: $peak" | tee -a "$out/figures.txt"
-xdotool windowactivate --sync "$f3"
-active_is "$f3" || fail "Form3 did not come to the front"
 
 step "ESCI ends the program with status 0"
 click "$f3" 136 424
