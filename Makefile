@@ -74,7 +74,8 @@ soak: build
 
 # Pictures of the four screens, taken in the end-to-end walk, for the README.
 screenshots: build
-	WALK_SCREENSHOTS=docs bash tests/e2e/walk.sh ./build/curva-transizione build/e2e
+	WALK_SCREENSHOTS=docs bash tests/e2e/xserver.sh bash tests/e2e/walk.sh \
+	    ./build/curva-transizione build/e2e
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -4,7 +4,7 @@
 # the start-up time, a window of another program laid over a figure, the peak memory of a walk
 # through the four screens, and the exit status of "ESCI". Clicks and keys with xdotool, checks by
 # screenshots read pixel by pixel. The screens themselves are walked in test_screens.
-#   walk.sh PROGRAM OUTDIR
+#   xserver.sh walk.sh PROGRAM OUTDIR
 set -euo pipefail
 program=$1
 out=${2:-.}
@@ -13,27 +13,11 @@ mkdir -p "$out"
 fail() { echo "FAIL: $*" >&2; import -window root "$out/failed-root.png" 2>/dev/null; exit 1; }
 step() { echo "-- $*"; }
 
-n=$((300 + RANDOM % 400))
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-# A runtime folder of the walk's own, as Qt wants one (mktemp makes it private).
-XDG_RUNTIME_DIR=$(mktemp -d)
-export XDG_RUNTIME_DIR
-unset QT_QPA_PLATFORM
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-pids=("$xvfb")
-cleanup() {
-    kill "${pids[@]}" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$XDG_RUNTIME_DIR"
-}
+# Run inside xserver.sh: the X server and the window manager are there.
+[ -n "${DISPLAY:-}" ] || fail "no X server: run as xserver.sh walk.sh PROGRAM OUTDIR"
+pids=()
+cleanup() { kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; }
 trap cleanup EXIT
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
 
 # Start-up: from process start to Form1 on screen, median of five starts (printed, not judged).
 startups=()

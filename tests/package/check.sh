@@ -39,9 +39,7 @@ for d in libqt6widgets6 qt6-translations-l10n fonts-liberation; do
 done
 
 dir=$(mktemp -d)
-cleanup() { kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$dir"; }
-pids=()
-trap cleanup EXIT
+trap 'rm -rf "$dir"' EXIT
 dpkg-deb -x "$deb" "$dir"
 program=$dir/usr/bin/curva-transizione
 kind=$(file "$program")
@@ -58,32 +56,6 @@ grep -q 'BIND_NOW\|FLAGS.*NOW' <<<"$dynamic" || fail "relocations not bound at s
 grep -q '__stack_chk_fail' <<<"$symbols" || fail "no stack protection"
 
 # Started as a user starts it, in a private X server with a window manager.
-n=$((300 + RANDOM % 400))
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-export DISPLAY=:$n XDG_RUNTIME_DIR=$dir/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-"$program" &
-app=$!
-pids+=("$app")
-shown=""
-for _ in $(seq 1 100); do
-    shown=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | tail -n 1 || true)
-    [ -n "$shown" ] && break
-    sleep 0.1
-done
-[ -n "$shown" ] || fail "the packaged program showed no Form1"
-# Closed through the window manager, as its title bar's button does.
-wmctrl -i -c "$shown"
-for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "closing its last window did not end the program"
-rc=0
-wait "$app" || rc=$?
-[ "$rc" = 0 ] || fail "closing its last window ended the program with status $rc"
+bash tests/e2e/xserver.sh bash tests/package/start-and-close.sh "$program"
 echo "package: $(basename "$deb"), Depends: $depends"
 echo "package check: 1 passed, 0 failed"
