@@ -252,6 +252,7 @@ private slots:
         QString title, text;
         bool modal = false;
         int width = 0;
+        bool plain = false;
         QTimer::singleShot(0, [&] {
             seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (seen == nullptr)
@@ -262,6 +263,9 @@ private slots:
                     seen->icon() == QMessageBox::NoIcon;
             buttons = seen->findChildren<QPushButton *>();
             width = seen->width();
+            plain = !(seen->windowFlags() &
+                      (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) &&
+                    (seen->windowFlags() & Qt::WindowCloseButtonHint);
             QTest::keyClick(seen, Qt::Key_Return);
         });
         QtMessageBox().show(QStringLiteral("Impostare la risoluzione SCHERMO"));
@@ -273,6 +277,7 @@ private slots:
         QCOMPARE(buttons[0]->text(), QStringLiteral("OK"));
         QVERIFY(buttons[0]->icon().isNull());
         QVERIFY2(width >= 300, qPrintable(QString::number(width))); // the title shows whole
+        QVERIFY(plain); // no minimize or maximize button
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 };

@@ -14,6 +14,10 @@ void QtMessageBox::show(const QString &text) {
     QMessageBox box(QMessageBox::NoIcon, kApplicationName, text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
+    // A dialog of the screen that opened it: a title and a close button, nothing to minimize or
+    // maximize.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
