@@ -36,8 +36,8 @@ void SurfaceWidget::resizeEvent(QResizeEvent *) {
     raster_.setSize(size());
 }
 
-bool SurfaceWidget::losesCoveredParts() const {
-    return !raster_.isRetained() && !WindowSystem::keepsCoveredPictures();
+void SurfaceWidget::askWhetherCoveringLoses() {
+    losesCovered_ = !raster_.isRetained() && !WindowSystem::keepsCoveredPictures();
 }
 
 QRegion SurfaceWidget::inWidget(const QRegion &windowRegion) const {
@@ -45,14 +45,14 @@ QRegion SurfaceWidget::inWidget(const QRegion &windowRegion) const {
 }
 
 void SurfaceWidget::activationBegins() {
-    if (losesCoveredParts() && window()->windowHandle() != nullptr)
+    askWhetherCoveringLoses();
+    if (losesCovered_ && window()->windowHandle() != nullptr)
         activationBegins(WindowSystem::visibleNow(window()->windowHandle()));
 }
 
 void SurfaceWidget::activationBegins(const WindowSystem::Visible &visible) {
-    if (!losesCoveredParts())
+    if (!losesCovered_)
         return;
-    raster_.setSize(size());
     shown_ = inWidget(visible.region);
     raster_.wipe(QRegion(rect()) - shown_);
     mark_ = visible.mark;
@@ -60,7 +60,7 @@ void SurfaceWidget::activationBegins(const WindowSystem::Visible &visible) {
 }
 
 void SurfaceWidget::windowSystemExposed(const QRegion &region, bool beforeActivation) {
-    if (losesCoveredParts() && !beforeActivation) {
+    if (losesCovered_ && !beforeActivation) {
         raster_.wipe(region & shown_);
         shown_ |= region;
     }
@@ -75,6 +75,7 @@ void SurfaceWidget::showEvent(QShowEvent *) {
     if (watching_ || handle == nullptr || raster_.isRetained())
         return;
     watching_ = true;
+    askWhetherCoveringLoses();
     if (WindowSystem::hasOrderedExposes()) {
         WindowSystem::listenToExposes(handle, this, [this](const QRect &r, quint16 number) {
             bool before = false;

@@ -49,12 +49,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool losesCoveredParts() const;
+    // Asked of the window system when the window is shown and as each activation begins, not at
+    // every expose: whether a compositing manager runs is one more round trip to the server.
+    void askWhetherCoveringLoses();
     QRegion inWidget(const QRegion &windowRegion) const;
 
     RasterSurface raster_;
     bool watching_ = false;
-    QRegion shown_;         // the parts that have shown the picture since the last activation
-    quint16 mark_ = 0;      // the activation's moment, for raw exposes
-    bool markOpen_ = false; // raw exposes may still come from before the activation
+    bool losesCovered_ = false; // not retained, and the window system keeps no covered picture
+    QRegion shown_;             // the parts that have shown the picture since the last activation
+    quint16 mark_ = 0;          // the activation's moment, for raw exposes
+    bool markOpen_ = false;     // raw exposes may still come from before the activation
 };

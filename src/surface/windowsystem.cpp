@@ -219,7 +219,7 @@ Visible visibleNow(QWindow *window) {
     const QRect all(QPoint(), window->size());
     v.region = all;
     xcb_connection_t *c = connection();
-    if (c == nullptr || keepsCoveredPictures())
+    if (c == nullptr)
         return v;
     const auto id = static_cast<xcb_window_t>(window->winId());
 

@@ -37,7 +37,8 @@ bool keepsCoveredPictures();
 bool hasOrderedExposes();
 
 // The part of the window's client area that shows on screen now, in logical pixels, with the mark
-// of this moment: an expose whose number comes before the mark was made before it.
+// of this moment: an expose whose number comes before the mark was made before it. Asked only
+// where covering loses the picture (see keepsCoveredPictures()).
 struct Visible {
     QRegion region;
     quint16 mark = 0;
