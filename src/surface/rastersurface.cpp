@@ -89,7 +89,7 @@ void RasterSurface::setSize(QSize clientArea) {
     size_ = size;
     if (!isRetained())
         makePicture(size);
-    else if (picture_.isNull() || !QRect(QPoint(), picture_.size()).contains(QRect(QPoint(), size)))
+    else if (size.width() > picture_.width() || size.height() > picture_.height())
         makePicture(size.expandedTo(picture_.size()));
     updateMapping();
 }
