@@ -5,6 +5,7 @@
 #include "surface/surface.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QStringList>
 
 #include <functional>
@@ -90,6 +91,18 @@ inline void quietOffscreen() {
             return;
         testLog(type, context, text);
     });
+}
+
+// How many pixels of the image have the colour; alpha is left out.
+inline int countColour(const QImage &image, QRgb colour) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            n += (row[x] & 0xffffff) == (colour & 0xffffff);
+    }
+    return n;
 }
 
 // Lets queued activations and window-system events through.

@@ -126,14 +126,7 @@ private slots:
         Form2 &form2 = openForm2();
         SurfaceWidget &surface = *form2.ui()->surface;
         const QRgb red = paletteColour(4);
-        auto redPixels = [&] {
-            const QImage &image = surface.image();
-            int n = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    n += image.pixel(x, y) == red;
-            return n;
-        };
+        auto redPixels = [&] { return countColour(surface.image(), red); };
         const int one = redPixels();
         QVERIFY(one > 500);
         form2.ui()->HScroll1->setValue(2);

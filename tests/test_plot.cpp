@@ -42,14 +42,6 @@ std::vector<Op> ellipsePoints(const RecordingSurface &s) {
     return pointsAt(s, 1);
 }
 
-int countColour(const QImage &image, int index) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) == paletteColour(index);
-    return n;
-}
-
 } // namespace
 
 class PlotTest : public QObject, public ShellFixture {
@@ -210,12 +202,13 @@ private slots:
 
         // The same through the buttons, on the window's own surface.
         QTest::mouseClick(w->Command4, Qt::LeftButton);
-        QVERIFY(countColour(w->surface->image(), 5) > 0); // curve in 4 + 1
-        QVERIFY(countColour(w->surface->image(), 6) > 0); // level lines in 4 + 2
-        QTest::mouseClick(w->Command2, Qt::LeftButton);   // clears and plots again
-        QCOMPARE(countColour(w->surface->image(), 5), 0); // the earlier curve is gone
-        QVERIFY(countColour(w->surface->image(), 4) > 0); // ellipses in 4
-        QVERIFY(countColour(w->surface->image(), 6) > 0); // the new curve in 4 + 2
+        QVERIFY(countColour(w->surface->image(), paletteColour(5)) > 0); // curve in 4 + 1
+        QVERIFY(countColour(w->surface->image(), paletteColour(6)) > 0); // level lines in 4 + 2
+        QTest::mouseClick(w->Command2, Qt::LeftButton);                  // clears and plots again
+        QCOMPARE(countColour(w->surface->image(), paletteColour(5)),
+                 0); // the earlier curve is gone
+        QVERIFY(countColour(w->surface->image(), paletteColour(4)) > 0); // ellipses in 4
+        QVERIFY(countColour(w->surface->image(), paletteColour(6)) > 0); // the new curve in 4 + 2
         QCOMPARE(shell->form3().Miocolor, qint16(5));
     }
 
@@ -283,7 +276,7 @@ private slots:
         QCOMPARE(shell->form3().Miocolor, qint16(18));
         // The next activation asks for colour 18; the window's surface wraps it to 2.
         form4.Form_Activate();
-        QVERIFY(countColour(form4.ui()->surface->image(), 18 % 16) > 0);
+        QVERIFY(countColour(form4.ui()->surface->image(), paletteColour(18 % 16)) > 0);
         // At the 16-bit limit the index starts again from 0.
         shell->form3().Miocolor = 32767;
         form4.CALCOLA(s, true);
@@ -347,7 +340,7 @@ private slots:
         Form4 &form4 = openPlot();
         SurfaceWidget &surface = *form4.ui()->surface;
         const QRgb bg = surface.palette().color(QPalette::Button).rgb();
-        QVERIFY(countColour(surface.image(), 2) > 0);
+        QVERIFY(countColour(surface.image(), paletteColour(2)) > 0);
         setCentre(form4, "", "20");
         QTest::mouseClick(form4.ui()->Command2, Qt::LeftButton);
         QCOMPARE(messages->texts, QStringList{QStringLiteral("Asse OX non è un numero")});

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support.h"
 #include "surface/palette.h"
 #include "surface/rastersurface.h"
 #include "surface/surfacewidget.h"
@@ -13,14 +14,6 @@
 #include <limits>
 
 namespace {
-
-int countColour(const QImage &image, QRgb colour) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
-    return n;
-}
 
 constexpr QRgb kBack = 0xffd4d0c8;
 constexpr QRgb kFore = 0xff101010;

@@ -26,17 +26,6 @@ QImage onScreen(QWidget *w) {
     return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-int count(const QImage &picture, QRgb colour) {
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            n += (row[x] & 0xffffff) == (colour & 0xffffff);
-    }
-    return n;
-}
-
 // The window manager asked as a user's tools ask it.
 void wm(const QString &tool, const QStringList &arguments) {
     QProcess p;
@@ -77,12 +66,12 @@ class ScreensTest : public QObject {
     // holds (none of an earlier figure), and the horizontal axis across.
     bool wholeFigure() {
         const QImage shown = onScreen(f2());
-        const QImage drawn = f2()->surface->image().convertToFormat(QImage::Format_RGB32);
-        const int red = count(shown, paletteColour(4));
-        if (red != figure || count(drawn, paletteColour(4)) != figure)
+        const QImage drawn = f2()->surface->image();
+        const int red = countColour(shown, paletteColour(4));
+        if (red != figure || countColour(drawn, paletteColour(4)) != figure)
             return false;
         const QImage axis = shown.copy(0, drawn.height() / 2, shown.width(), 1);
-        return count(axis, qRgb(0, 0, 0)) >= shown.width() - 4;
+        return countColour(axis, qRgb(0, 0, 0)) >= shown.width() - 4;
     }
 
     // Closes the message box that the next step opens, with Enter, after checking its title.
@@ -119,9 +108,9 @@ private slots:
                           Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(f2()->isMaximized() && f2()->width() > 1200, kTimeout);
-        QTRY_VERIFY_WITH_TIMEOUT(count(f2()->surface->image(), paletteColour(4)) > 1000, kTimeout);
-        figure =
-            count(f2()->surface->image().convertToFormat(QImage::Format_RGB32), paletteColour(4));
+        QTRY_VERIFY_WITH_TIMEOUT(countColour(f2()->surface->image(), paletteColour(4)) > 1000,
+                                 kTimeout);
+        figure = countColour(f2()->surface->image(), paletteColour(4));
         QTRY_VERIFY_WITH_TIMEOUT(wholeFigure(), kTimeout);
     }
 
@@ -231,13 +220,13 @@ private slots:
     void plotSurvivesRestoreAndMaximize() {
         Form4Window *w = shell->form4().ui();
         const QImage before = onScreen(w);
-        const int green = count(before, paletteColour(2));
+        const int green = countColour(before, paletteColour(2));
         for (int k = 0; k < 5; ++k) {
             wm("wmctrl", {"-i", "-r", id(w), "-b", "remove,maximized_vert,maximized_horz"});
             QTRY_VERIFY_WITH_TIMEOUT(!w->isMaximized() && w->width() < before.width(), kTimeout);
             wm("wmctrl", {"-i", "-r", id(w), "-b", "add,maximized_vert,maximized_horz"});
             QTRY_VERIFY_WITH_TIMEOUT(w->isMaximized() && w->width() == before.width(), kTimeout);
-            QTRY_COMPARE_WITH_TIMEOUT(count(onScreen(w), paletteColour(2)), green, kTimeout);
+            QTRY_COMPARE_WITH_TIMEOUT(countColour(onScreen(w), paletteColour(2)), green, kTimeout);
         }
     }
 
@@ -270,8 +259,8 @@ private slots:
     void levelLinesAndRiprendi() {
         Form4Window *w = shell->form4().ui();
         QTest::mouseClick(w->Command4, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(count(onScreen(w), paletteColour(3)) > 100, kTimeout);
-        QTRY_VERIFY_WITH_TIMEOUT(count(onScreen(w), paletteColour(4)) > 100, kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(countColour(onScreen(w), paletteColour(3)) > 100, kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(countColour(onScreen(w), paletteColour(4)) > 100, kTimeout);
         QTest::mouseClick(w->Command1, Qt::LeftButton);
         Form3Window *f3 = shell->form3().ui();
         QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
