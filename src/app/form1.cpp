@@ -14,24 +14,18 @@ QWidget *Form1::createWindow() {
 
     // The button is made after the note, so it stands in front of the note's lower edge.
     using C = Control;
-    const Controls c(
-        w,
-        {
-            {"OLE1",
-             C::FramedNote,
-             ":/notes/welcome-note",
-             {570, 210, 9495, 6135},
-             -1,
-             "Equazioni parametriche dell’ellisse",
-             {},
-             nullptr,
-             nullptr,
-             "Esempio al capitolo «Curve di transizione tra ellissi». In questo esempio gli angolo "
-             "al centro dell’ellisse sono rapportati tra loro mediante il loro valore parametrico "
-             "dato da tan β = (m / q) · tan α. Pertanto i punti del perimetro dell’ ellisse sono "
-             "dati dal loro valore parametrico: x = q · cos α, y = m · sin α."},
-            {"Command1", C::Button, "AVANTI", {3600, 5640, 2895, 855}, 0},
-        });
+    // One row a control, in the order of Control's members.
+    // clang-format off
+    const Controls c(w, {
+        {"OLE1", C::FramedNote, ":/notes/welcome-note", {570, 210, 9495, 6135}, -1,
+         "Equazioni parametriche dell’ellisse", {}, nullptr, nullptr,
+         "Esempio al capitolo «Curve di transizione tra ellissi». In questo esempio gli angolo al "
+         "centro dell’ellisse sono rapportati tra loro mediante il loro valore parametrico dato da "
+         "tan β = (m / q) · tan α. Pertanto i punti del perimetro dell’ ellisse sono dati dal loro "
+         "valore parametrico: x = q · cos α, y = m · sin α."},
+        {"Command1", C::Button, "AVANTI", {3600, 5640, 2895, 855}, 0},
+    });
+    // clang-format on
     QObject::connect(c.get<QPushButton>("Command1"), &QPushButton::clicked, w,
                      [this] { Command1_Click(); });
     return w;

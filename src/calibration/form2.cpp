@@ -31,37 +31,25 @@ QWidget *Form2::createWindow() {
     w->surface = SurfaceWidget::fill(w, SurfaceWidget::Memory::NotRetained);
 
     using C = Control;
-    const Controls c(
-        w,
-        {
-            {"HScroll1",
-             C::ScrollBar,
-             {},
-             {480, 1080, 5895, 255},
-             0,
-             "Rapporto tra altezza e larghezza della figura di prova",
-             "Il rapporto tra altezza e larghezza con cui è disegnata la figura: ogni passo a "
-             "destra "
-             "lo aumenta di 0,02. Fermarsi quando la figura appare una circonferenza."},
-            {"Text1",
-             C::Field,
-             "Text1",
-             {360, 2880, 735, 375},
-             1,
-             "Rapporto scelto",
-             "Il rapporto tra altezza e larghezza scelto con la barra"},
-            {"Command1", C::Button, "OK - continua", {3120, 2880, 1575, 615}, 2},
-            {"Command2",
-             C::WrapButton,
-             "KLICCARE  sulla barra di scorrimento fino a che la figura  risulti una CIRCONFERENZA",
-             {360, 1560, 6255, 735},
-             3},
-            {"Command3", C::Button, "ESCI", {360, 4080, 1695, 615}, 4},
-            {"Label1",
-             C::OpaqueLabel,
-             "Per calibrare l' impostazione corretta della risoluzione dello SCHERMO",
-             {360, 240, 9135, 495}},
-        });
+    // One row a control, in the order of Control's members.
+    // clang-format off
+    const Controls c(w, {
+        {"HScroll1", C::ScrollBar, {}, {480, 1080, 5895, 255}, 0,
+         "Rapporto tra altezza e larghezza della figura di prova",
+         "Il rapporto tra altezza e larghezza con cui è disegnata la figura: ogni passo a destra lo "
+         "aumenta di 0,02. Fermarsi quando la figura appare una circonferenza."},
+        {"Text1", C::Field, "Text1", {360, 2880, 735, 375}, 1, "Rapporto scelto",
+         "Il rapporto tra altezza e larghezza scelto con la barra"},
+        {"Command1", C::Button, "OK - continua", {3120, 2880, 1575, 615}, 2},
+        {"Command2", C::WrapButton,
+         "KLICCARE  sulla barra di scorrimento fino a che la figura  risulti una CIRCONFERENZA",
+         {360, 1560, 6255, 735}, 3},
+        {"Command3", C::Button, "ESCI", {360, 4080, 1695, 615}, 4},
+        {"Label1", C::OpaqueLabel,
+         "Per calibrare l' impostazione corretta della risoluzione dello SCHERMO",
+         {360, 240, 9135, 495}},
+    });
+    // clang-format on
     w->HScroll1 = c.get<QScrollBar>("HScroll1");
     w->HScroll1->setRange(1, 30);
     w->HScroll1->setSingleStep(1);

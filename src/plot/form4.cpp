@@ -43,33 +43,24 @@ QWidget *Form4::createWindow() {
     // The buttons, then the large label, so that the small captions and the fields made after it
     // stand in front of it.
     using C = Control;
-    const Controls c(
-        w,
-        {
-            {"Command1", C::Button, "RIPRENDI", {960, 720, 1695, 615}, 2},
-            {"Command2", C::WrapButton, "Cancella e riprendi", {3000, 720, 1695, 615}, 1},
-            {"Command3", C::Button, "ESCI", {960, 1800, 1695, 615}, 0},
-            {"Command4", C::WrapButton, "Traccia linee di LIVELLO", {3000, 1800, 1695, 615}, 3},
-            {"Label1", C::OpaqueLabel, "Coordinate di  O'", {5280, 960, 1575, 1335}},
-            {"Label2", C::OpaqueLabel, "OX", {5280, 1320, 375, 255}},
-            {"Label4", C::OpaqueLabel, "OX", {5280, 1320, 375, 255}, -1, {}, {}, nullptr, "Text1"},
-            {"Label3", C::OpaqueLabel, "OY", {5280, 1800, 375, 375}},
-            {"Label5", C::OpaqueLabel, "OY", {5280, 1800, 495, 375}, -1, {}, {}, nullptr, "Text2"},
-            {"Text1",
-             C::Field,
-             "30",
-             {5880, 1320, 495, 285},
-             5,
-             "Ascissa di O′ (OX)",
-             "OX: l’ascissa del centro O′ dell’ellisse B"},
-            {"Text2",
-             C::Field,
-             "20",
-             {5880, 1800, 495, 285},
-             4,
-             "Ordinata di O′ (OY)",
-             "OY: l’ordinata del centro O′ dell’ellisse B"},
-        });
+    // One row a control, in the order of Control's members.
+    // clang-format off
+    const Controls c(w, {
+        {"Command1", C::Button, "RIPRENDI", {960, 720, 1695, 615}, 2},
+        {"Command2", C::WrapButton, "Cancella e riprendi", {3000, 720, 1695, 615}, 1},
+        {"Command3", C::Button, "ESCI", {960, 1800, 1695, 615}, 0},
+        {"Command4", C::WrapButton, "Traccia linee di LIVELLO", {3000, 1800, 1695, 615}, 3},
+        {"Label1", C::OpaqueLabel, "Coordinate di  O'", {5280, 960, 1575, 1335}},
+        {"Label2", C::OpaqueLabel, "OX", {5280, 1320, 375, 255}},
+        {"Label4", C::OpaqueLabel, "OX", {5280, 1320, 375, 255}, -1, {}, {}, nullptr, "Text1"},
+        {"Label3", C::OpaqueLabel, "OY", {5280, 1800, 375, 375}},
+        {"Label5", C::OpaqueLabel, "OY", {5280, 1800, 495, 375}, -1, {}, {}, nullptr, "Text2"},
+        {"Text1", C::Field, "30", {5880, 1320, 495, 285}, 5, "Ascissa di O′ (OX)",
+         "OX: l’ascissa del centro O′ dell’ellisse B"},
+        {"Text2", C::Field, "20", {5880, 1800, 495, 285}, 4, "Ordinata di O′ (OY)",
+         "OY: l’ordinata del centro O′ dell’ellisse B"},
+    });
+    // clang-format on
     w->Command1 = c.get<QPushButton>("Command1");
     w->Command2 = c.get<QPushButton>("Command2");
     w->Command3 = c.get<QPushButton>("Command3");
