@@ -86,16 +86,12 @@ sleep 0.8
 read -r w h <<<"$(size_of "$f2")"
 [ "$w" -ge 1200 ] && [ "$h" -ge 900 ] || fail "Form2 is not maximized: $w x $h"
 shot "$f2" e2e-form2
-[ "$(count_colour "$out/e2e-form2.png" 128 0 0)" -gt 1000 ] || fail "no calibration figure"
-# The figure is whole, also where the welcome screen lay over the new window a moment before it
-# came to the front: the horizontal axis runs across the whole width, but where the circle crosses.
-convert "$out/e2e-form2.png" -crop "${w}x1+0+$((h / 2))" +repage "$out/e2e-form2-axis.png"
-axis=$(count_colour "$out/e2e-form2-axis.png" 0 0 0)
-[ "$axis" -ge $((w - 4)) ] || fail "the horizontal axis is broken: $axis of $w pixels"
 figure=$(count_colour "$out/e2e-form2.png" 128 0 0)
+[ "$figure" -gt 1000 ] || fail "no calibration figure"
 
 # The calibration figure of ratio 0.51 is on screen whole: as many red pixels as the first time,
-# and the axis across.   whole_figure PNG -> status
+# and the horizontal axis across the whole width but where the circle crosses it.
+#   whole_figure PNG -> status
 whole_figure() {
     local red axis
     red=$(count_colour "$1" 128 0 0)
@@ -105,6 +101,8 @@ whole_figure() {
     echo "   $(basename "$1"): $red red pixels (whole: $figure), axis $axis of $w" >&2
     return 1
 }
+# Whole also where the welcome screen lay over the new window a moment before it came to the front.
+whole_figure "$out/e2e-form2.png" || fail "the calibration figure is not whole"
 active_is() { # window -> waits until it is the active window
     for _ in $(seq 1 50); do
         [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
