@@ -22,6 +22,15 @@ class ExportTest : public QObject, ShellFixture {
     QImage picture(Form4 &form4) {
         return form4.ui()->surface->image().convertToFormat(QImage::Format_RGB32);
     }
+    // What pdfinfo (poppler-utils) says of the file; empty when it could not run.
+    static QString pdfInfo(const QString &path) {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {path});
+        return info.waitForFinished() ? QString::fromUtf8(info.readAllStandardOutput()) : QString();
+    }
+    static bool onePage(const QString &info) {
+        return info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")));
+    }
     QStringList filesIn(const QString &folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
@@ -78,12 +87,8 @@ private slots:
                                 "145    ALFAn: 270"));
         const QString path = dir.filePath("figura.pdf");
         QVERIFY(form4.saveFigure(path));
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {path});
-        QVERIFY2(info.waitForFinished(), "pdfinfo (poppler-utils) is needed");
-        const QString text = QString::fromUtf8(info.readAllStandardOutput());
-        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
-                 qPrintable(text));
+        const QString text = pdfInfo(path);
+        QVERIFY2(onePage(text), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("landscape")) || text.contains("842 x 595"));
 
         QVERIFY(QProcess::execute(QStringLiteral("pdftoppm"), {"-r", "60", "-png", "-singlefile",
@@ -142,11 +147,8 @@ private slots:
         printer.setOutputFileName(dir.filePath("stampa.pdf"));
         printer.setPageOrientation(QPageLayout::Landscape);
         QVERIFY(FigureExport::drawPage(printer, picture(form4), form4.figureCaption()));
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {dir.filePath("stampa.pdf")});
-        QVERIFY(info.waitForFinished());
-        QVERIFY(QString::fromUtf8(info.readAllStandardOutput())
-                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+        const QString text = pdfInfo(dir.filePath("stampa.pdf"));
+        QVERIFY2(onePage(text), qPrintable(text));
     }
 
     // A file that cannot be written: a message naming it and the reason, no file, nothing else
