@@ -9,7 +9,7 @@ LSAN := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp:print_suppressi
 # Quiet sub-makes: no "Entering directory" lines.
 QUIET := -- --no-print-directory
 
-.PHONY: all deps test-deps build run test unit-tests e2e test-sanitize fuzz-build fuzz-replay \
+.PHONY: all deps test-deps build run test test-default test-sanitize fuzz-build fuzz-replay \
         fuzz bench soak screenshots package test-package clean
 
 all: build
@@ -32,7 +32,7 @@ run: deps
 test: test-deps
 	@bash scripts/run-tests "$(MAKE) --no-print-directory"
 
-unit-tests: build
+test-default: build
 	@ctest --preset default -j $(JOBS)
 	@cat build/e2e/figures.txt
 
