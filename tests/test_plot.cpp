@@ -422,24 +422,6 @@ private slots:
         QTest::mouseClick(form4.ui()->Command2, Qt::LeftButton);
     }
 
-    void longRunsShowABusyPointer() {
-        Form4 &form4 = openPlot({"20", "10", "10", "5", "300000", "145", "270"});
-        struct Watch : RecordingSurface {
-            int busy = 0;
-            void point(float x, float y, int colour) override {
-                const QCursor *c = QGuiApplication::overrideCursor();
-                busy += c != nullptr && c->shape() == Qt::WaitCursor;
-                RecordingSurface::point(x, y, colour);
-            }
-        } s;
-        form4.CALCOLA(s, false);
-        QCOMPARE(s.busy, 300001);
-        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-        s.busy = 0;
-        form4.plot(s); // a default-sized run is over before anyone could see a pointer
-        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-    }
-
     void layoutAsDesigned() {
         Form4 &form4 = openPlot();
         Form4Window *w = form4.ui();

@@ -8,16 +8,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+void makeProgramDialog(QWidget &dialog) {
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
+}
+
 // A button of our own rather than the standard OK: the standard one looks up a themed icon, only
 // to have it taken off again, and that lookup loads every image format the toolkit has.
 void QtMessageBox::show(const QString &text) {
     QMessageBox box(QMessageBox::NoIcon, kApplicationName, text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
-    // A dialog of the screen that opened it: a title and a close button, nothing to minimize or
-    // maximize.
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowCloseButtonHint);
+    makeProgramDialog(box);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);

@@ -2,15 +2,20 @@
 #include "app/shell.h"
 
 #include "app/form1.h"
+#include "app/longtask.h"
 #include "app/messagebox.h"
+#include "app/progresswindow.h"
 #include "calibration/form2.h"
 #include "parameters/form3.h"
 #include "plot/form4.h"
 #include "surface/surfacewidget.h"
 #include "surface/windowsystem.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -96,6 +101,101 @@ void Shell::message(const QString &text) {
     messages_.show(text);
 }
 
+namespace {
+
+// While a task runs, input goes to its progress window alone: whatever is clicked or typed at
+// the screens, and their window manager's close, is dropped rather than kept for later.
+class InputGuard : public QObject {
+public:
+    explicit InputGuard(QWidget *allowed) : allowed_(allowed) { qApp->installEventFilter(this); }
+    ~InputGuard() override { qApp->removeEventFilter(this); }
+    InputGuard(const InputGuard &) = delete;
+    InputGuard &operator=(const InputGuard &) = delete;
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (!isInput(event->type()) || isAllowed(watched))
+            return false;
+        event->ignore(); // a close left accepted would close the window all the same
+        return true;
+    }
+
+private:
+    static bool isInput(QEvent::Type type) {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Drop:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool isAllowed(QObject *watched) const {
+        if (auto *w = qobject_cast<QWidget *>(watched))
+            return w->window() == allowed_;
+        if (auto *window = qobject_cast<QWindow *>(watched))
+            return window == allowed_->windowHandle();
+        return false;
+    }
+
+    QWidget *allowed_;
+};
+
+} // namespace
+
+void Shell::runTask(LongTask &task, const QString &text) {
+    if (progress_ != nullptr) {
+        task.finishNow(); // one task at a time; none starts another
+        return;
+    }
+    QWidget *owner = lastActive_ != nullptr ? lastActive_->window() : nullptr;
+    ProgressWindow progress(owner != nullptr ? owner : QApplication::activeWindow(), text,
+                            task.total());
+    progress_ = &progress;
+    const InputGuard guard(&progress);
+    // The screens show they are busy; the progress window keeps its own pointer.
+    for (Screen *s : screens()) {
+        if (s != nullptr && s->window() != nullptr)
+            s->window()->setCursor(Qt::WaitCursor);
+    }
+    QEventLoop loop;
+    QTimer reveal;
+    reveal.setSingleShot(true);
+    connect(&reveal, &QTimer::timeout, &progress, [&progress] { progress.show(); });
+    progress.onCancel([&task] { task.cancel(); });
+    reveal.start(kProgressDelay);
+    task.start([&] {
+        progress.setDone(task.done());
+        if (task.finished())
+            loop.quit();
+    });
+    if (!task.finished())
+        loop.exec();
+    if (!task.finished())
+        task.finishNow(); // the program is ending
+    for (Screen *s : screens()) {
+        if (s != nullptr && s->window() != nullptr)
+            s->window()->unsetCursor();
+    }
+    progress_ = nullptr;
+    // A screen the window manager made active meanwhile is taken as becoming active now.
+    focusWindowChanged(QGuiApplication::focusWindow());
+}
+
 void Shell::watch(QWidget *window) {
     if (QWindow *handle = window->windowHandle())
         handle->installEventFilter(this);
@@ -111,10 +211,11 @@ Screen *Shell::screenOf(const QWindow *window) const {
 
 // The activation rule: a screen's handler runs when its window becomes the active window and the
 // program's window active before it was another screen. A null focus window (another application
-// is active) and windows that are no screen (a message box) leave the last active screen as it
-// was, so coming back from them runs nothing.
+// is active) and windows that are no screen (a message box, the progress window) leave the last
+// active screen as it was, so coming back from them runs nothing. While a task runs, nothing
+// becomes active.
 void Shell::focusWindowChanged(QWindow *window) {
-    if (ending_ || window == nullptr)
+    if (ending_ || window == nullptr || progress_ != nullptr)
         return;
     Screen *screen = screenOf(window);
     if (screen == nullptr || screen == lastActive_)

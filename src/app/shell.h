@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 
+class LongTask;
 class MessageBox;
+class ProgressWindow;
 class QWindow;
 class Screen;
 class Form1;
@@ -47,6 +49,15 @@ public:
     // Shows a message and returns once the user has closed it.
     void message(const QString &text);
 
+    // Runs the task and returns once it has finished or been cancelled. A task that takes longer
+    // than kProgressDelay shows the progress window meanwhile. Until it returns no screen takes
+    // input, what is clicked or typed at them is dropped, and no activation handler runs.
+    void runTask(LongTask &task, const QString &text);
+    static constexpr int kProgressDelay = 400; // ms
+    bool running() const { return progress_ != nullptr; }
+    // The progress window of the task being run, shown or not yet; null when none runs.
+    ProgressWindow *progressWindow() const { return progress_; }
+
     bool ending() const { return ending_; }
 
     // True while a screen has become active and its activation handler has yet to run.
@@ -68,6 +79,7 @@ private:
     bool ending_ = false;
     Screen *lastActive_ = nullptr;
     Screen *pending_ = nullptr;
+    ProgressWindow *progress_ = nullptr;
     // The pending activation waits for the window system's earlier events: asked, then delivered.
     bool syncAsked_ = false;
     bool synced_ = false;

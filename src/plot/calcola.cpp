@@ -1,36 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/shell.h"
 #include "parameters/form3.h"
-#include "plot/bounds.h"
 #include "plot/form4.h"
+#include "plot/repeatedsum.h"
 #include "plot/transition.h"
-#include "surface/surface.h"
-
-#include <QGuiApplication>
+#include "plot/transitionrun.h"
+#include "surface/rastersurface.h"
 
 #include <limits>
 
 namespace {
-
-// Runs longer than this many steps show a busy pointer while they last.
-constexpr double kBusySteps = 200000;
-
-class BusyCursor {
-public:
-    explicit BusyCursor(bool busy) : busy_(busy && qGuiApp != nullptr) {
-        if (busy_)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor() {
-        if (busy_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-
-private:
-    bool busy_;
-};
 
 // The colour index is a 16-bit number; past its limit it starts again from 0.
 qint16 nextColour(qint16 colour) {
@@ -38,6 +17,10 @@ qint16 nextColour(qint16 colour) {
 }
 
 } // namespace
+
+const QString Form4::kRunText = QStringLiteral("Tracciamento della curva di transizione…");
+const QString Form4::kLevelRunText =
+    QStringLiteral("Tracciamento della curva di transizione e delle linee di livello…");
 
 // The transition curve: at step i a point runs on A at parametric angle i, its partner on B at an
 // angle that goes from AF1 to AFn, and the plotted point lies between them at the fraction
@@ -59,37 +42,32 @@ void Form4::CALCOLA(Surface &surface, bool levelLines) {
     E1 = 0;
     EDIF = 90 / AF0;
     DIF = (AFn - AF1) / AF0;
-    int counter = 0;
 
-    const TransitionCurve curve{P1, Va, Vb, Vc, Vd, OX.value(), OY.value(), AF1, DIF, EDIF};
-    const double bound = AF0;
-    const BusyCursor busy(bound > kBusySteps);
-    bool pointPen = false;
-    for (double i = 0; i <= bound; i += 1) {
-        const TransitionPoint p = transitionStep(curve, i, E1);
-        if (outside(p.x, CX) || outside(p.y, CY))
-            continue;
-        // Every plotted point is at pen width 3; the pen is only set again after a level line.
-        if (!pointPen) {
-            surface.setPenWidth(3);
-            pointPen = true;
-        }
-        // Inside the bounds, CX + x and CY - y are well within single precision.
-        surface.point(static_cast<float>(CX + p.x), static_cast<float>(CY - p.y), Miocolor + 1);
-        if (levelLines) {
-            if (counter == 4) {
-                counter = 0;
-                surface.setPenWidth(1);
-                pointPen = false;
-                const float x1 = toSingle(CX + p.xA), y1 = toSingle(CY - p.yA);
-                const float x2 = toSingle(CX + p.xB), y2 = toSingle(CY - p.yB);
-                if (finiteEnds(x1, y1, x2, y2))
-                    surface.line(x1, y1, x2, y2, Miocolor + 2);
-            } else {
-                ++counter;
-            }
-        }
+    TransitionSetup setup;
+    setup.curve = {P1, Va, Vb, Vc, Vd, OX.value(), OY.value(), AF1, DIF, EDIF};
+    setup.CX = CX;
+    setup.CY = CY;
+    setup.steps = transitionSteps(AF0);
+    setup.levelLines = levelLines;
+
+    auto *raster = dynamic_cast<RasterSurface *>(&surface);
+    if (raster == nullptr || setup.steps <= parallelFrom_) {
+        int counter = 0;
+        drawTransitionSteps(surface, setup, 0, setup.steps, Miocolor, E1, counter);
+        return;
+    }
+
+    // A long run goes on behind the progress window, and what it has drawn when it ends, or is
+    // cancelled, is what its first steps drew: the colour index and the pen are left as those
+    // steps left them.
+    TransitionRun run(*raster, setup, TransitionColours::of(Miocolor));
+    shell_.runTask(run, levelLines ? kLevelRunText : kRunText);
+    const TransitionOutcome &done = run.outcome();
+    E1 = done.E1;
+    if (done.plotted > 0) {
         if (Miocolor > 12)
             Miocolor = 1;
+        const bool lastHadLine = levelLines && done.plotted % 5 == 0;
+        surface.setPenWidth(lastHadLine ? 1 : 3);
     }
 }

@@ -4,6 +4,8 @@
 #include "app/screen.h"
 #include "parameters/fieldvalue.h"
 
+#include <cstdint>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -73,11 +75,20 @@ public:
     static const QString kOXMessage;
     static const QString kOYMessage;
     static const QString kInvalidParameters;
+    // What the progress window of a long run says.
+    static const QString kRunText;
+    static const QString kLevelRunText;
+
+    // Runs of more steps than this are spread over the machine's cores and leave the event loop
+    // free; shorter ones are over before that would pay.
+    static constexpr std::uint64_t kParallelFrom = 65536;
+    void setParallelFrom(std::uint64_t steps) { parallelFrom_ = steps; }
 
 protected:
     QWidget *createWindow() override;
 
 private:
     QString savePath_;
+    std::uint64_t parallelFrom_ = kParallelFrom;
     void readCentreField(QLineEdit *field, FieldValue &variable, const QString &message);
 };

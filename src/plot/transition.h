@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "plot/bounds.h"
+#include "surface/surface.h"
+
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 // The arithmetic of one step of the transition curve, in double precision.
 struct TransitionCurve {
@@ -37,4 +43,41 @@ inline TransitionPoint transitionStep(const TransitionCurve &c, double i, double
     p.x = (p.xB - p.xA) * w + p.xA;
     p.y = (p.yB - p.yA) * w + p.yA;
     return p;
+}
+
+// The steps of one run: i = 0, 1, … as long as i <= AF0, the bound taken once. The step counter
+// is a double, and once it reaches 2^53 adding 1 leaves it where it is: the run ends there, after
+// at most 2^53 + 1 steps.
+inline std::uint64_t transitionSteps(double AF0) {
+    constexpr double kLastCount = 9007199254740992.0; // 2^53
+    if (!(AF0 >= 0))
+        return 0;
+    return static_cast<std::uint64_t>(std::min(std::floor(AF0), kLastCount)) + 1;
+}
+
+// Everything a run needs but the colour index: the curve, the bounds, how many steps and whether
+// every fifth plotted point gets its level line.
+struct TransitionSetup {
+    TransitionCurve curve;
+    float CX = 0, CY = 0;
+    std::uint64_t steps = 0;
+    bool levelLines = false;
+};
+
+// The blended point as handed to the surface, (CX + x, CY - y); false when it lies outside the
+// bounds and the step draws nothing.
+inline bool plottedPoint(const TransitionPoint &p, float CX, float CY, float &x, float &y) {
+    if (outside(p.x, CX) || outside(p.y, CY))
+        return false;
+    // Inside the bounds, CX + x and CY - y are well within single precision.
+    x = static_cast<float>(CX + p.x);
+    y = static_cast<float>(CY - p.y);
+    return true;
+}
+
+// The level line from A's point to B's as handed to the surface; false when an end is beyond
+// single precision and the line is not drawn.
+inline bool levelLineEnds(const TransitionPoint &p, float CX, float CY, std::array<float, 4> &e) {
+    e = {toSingle(CX + p.xA), toSingle(CY - p.yA), toSingle(CX + p.xB), toSingle(CY - p.yB)};
+    return finiteEnds(e[0], e[1], e[2], e[3]);
 }

@@ -131,8 +131,47 @@ void RasterSurface::setScaleHeight(float height) {
 }
 
 void RasterSurface::updateMapping() {
-    pixelsPerUnitX_ = size_.width() / static_cast<double>(scaleWidth());
-    pixelsPerUnitY_ = size_.height() / static_cast<double>(scaleHeight());
+    geometry_.pixelsPerUnitX = size_.width() / static_cast<double>(scaleWidth());
+    geometry_.pixelsPerUnitY = size_.height() / static_cast<double>(scaleHeight());
+    geometry_.width = picture_.width();
+    geometry_.height = picture_.height();
+}
+
+RasterGeometry RasterSurface::geometry() const {
+    RasterGeometry g = geometry_;
+    g.line = onePixelLine();
+    return g;
+}
+
+bool RasterGeometry::dotCorner(float x, float y, int w, int &left, int &top) const {
+    const double px = static_cast<double>(x) * pixelsPerUnitX;
+    const double py = static_cast<double>(y) * pixelsPerUnitY;
+    constexpr double limit = 1e6;
+    if (!(px > -limit && px < limit && py > -limit && py < limit))
+        return false;
+    left = floorToInt(px) - (w - 1) / 2;
+    top = floorToInt(py) - (w - 1) / 2;
+    return true;
+}
+
+bool RasterGeometry::lineEnds(float x1, float y1, float x2, float y2, QPoint &from,
+                              QPoint &to) const {
+    double ax = static_cast<double>(x1) * pixelsPerUnitX;
+    double ay = static_cast<double>(y1) * pixelsPerUnitY;
+    double bx = static_cast<double>(x2) * pixelsPerUnitX;
+    double by = static_cast<double>(y2) * pixelsPerUnitY;
+    if (!(std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by)))
+        return false;
+    // Ends far outside are first brought in, in double precision, so that only whole-pixel
+    // coordinates well inside the int range are rasterized; nearer ones are left exactly where
+    // they are, for the rasterizer clips them itself.
+    constexpr double far = 1e6;
+    if (std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by)}) > far &&
+        !clipSegment(ax, ay, bx, by, -far, -far, far, far))
+        return false;
+    from = QPoint(floorToInt(ax), floorToInt(ay));
+    to = QPoint(floorToInt(bx), floorToInt(by));
+    return true;
 }
 
 float RasterSurface::scaleWidth() const {
@@ -155,14 +194,10 @@ void RasterSurface::setPenStyle(PenStyle style) {
 // This is the plot's inner loop: one range test also refuses values that are not finite, and the
 // usual dot, three pixels wide and wholly inside the picture, is written without further tests.
 void RasterSurface::point(float x, float y, int colour) {
-    const double px = static_cast<double>(x) * pixelsPerUnitX_;
-    const double py = static_cast<double>(y) * pixelsPerUnitY_;
-    constexpr double limit = 1e6;
-    if (!(px > -limit && px < limit && py > -limit && py < limit))
-        return;
     const int w = penWidth_;
-    const int left = floorToInt(px) - (w - 1) / 2;
-    const int top = floorToInt(py) - (w - 1) / 2;
+    int left = 0, top = 0;
+    if (!geometry_.dotCorner(x, y, w, left, top))
+        return;
     const uchar index = storedIndex(colour);
     if (w == 3 && static_cast<unsigned>(left) <= unsigned(picture_.width() - 3) &&
         static_cast<unsigned>(top) <= unsigned(picture_.height() - 3)) {
@@ -190,28 +225,14 @@ void RasterSurface::fillSquare(int left, int top, int w, uchar index) {
 // One-pixel lines, the level lines among them, are written straight into the picture by the same
 // rule as the painter's; wider ones are drawn by the painter.
 void RasterSurface::line(float x1, float y1, float x2, float y2, std::optional<int> colour) {
-    double ax = static_cast<double>(x1) * pixelsPerUnitX_;
-    double ay = static_cast<double>(y1) * pixelsPerUnitY_;
-    double bx = static_cast<double>(x2) * pixelsPerUnitX_;
-    double by = static_cast<double>(y2) * pixelsPerUnitY_;
-    if (!(std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by)))
+    QPoint from, to;
+    if (!geometry_.lineEnds(x1, y1, x2, y2, from, to))
         return;
-    // Ends far outside are first brought in, in double precision, so that only whole-pixel
-    // coordinates well inside the int range are rasterized; nearer ones are left exactly where
-    // they are, for the rasterizer clips them itself.
-    constexpr double far = 1e6;
-    if (std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by)}) > far &&
-        !clipSegment(ax, ay, bx, by, -far, -far, far, far))
-        return;
-    const QPoint from(floorToInt(ax), floorToInt(ay));
-    const QPoint to(floorToInt(bx), floorToInt(by));
     const uchar index = colour ? storedIndex(*colour) : kForeground;
-    if (penWidth_ == 1) {
-        (penStyle_ == PenStyle::Dotted ? dotted_ : solid_)
-            .draw(from.x(), from.y(), to.x(), to.y(), index);
-    } else {
+    if (penWidth_ == 1)
+        onePixelLine().draw(from.x(), from.y(), to.x(), to.y(), index);
+    else
         wideLine(from, to, index);
-    }
     touched();
 }
 

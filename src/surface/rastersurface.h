@@ -9,9 +9,46 @@
 #include <QRegion>
 #include <QSize>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
+
+// How a raster surface turns user coordinates into the picture's pixels: the scale, the picture's
+// size and the one-pixel line of the pen's style. A copy reads nothing of the surface, so the same
+// pixels can be worked out in any thread while the surface goes on.
+struct RasterGeometry {
+    double pixelsPerUnitX = 0;
+    double pixelsPerUnitY = 0;
+    int width = 0, height = 0; // the picture's
+    LineRasterizer line;
+
+    // The top-left pixel of the dot w pixels across that holds (x, y); false when (x, y) is too
+    // far out, or not finite, to be drawn.
+    bool dotCorner(float x, float y, int w, int &left, int &top) const;
+    // The whole-pixel ends of a line from (x1, y1) to (x2, y2), brought in from far outside;
+    // false when nothing of it can show.
+    bool lineEnds(float x1, float y1, float x2, float y2, QPoint &from, QPoint &to) const;
+
+    // Calls put(x, y) for each pixel of the dot w pixels across at (x, y) inside the picture.
+    template <typename Put> void dot(float x, float y, int w, Put put) const {
+        int left = 0, top = 0;
+        if (!dotCorner(x, y, w, left, top))
+            return;
+        const int x0 = std::max(left, 0), x1 = std::min(left + w, width);
+        const int y0 = std::max(top, 0), y1 = std::min(top + w, height);
+        for (int py = y0; py < y1; ++py)
+            for (int px = x0; px < x1; ++px)
+                put(px, py);
+    }
+    // Calls put(x, y) for each pixel of the one-pixel line inside the picture.
+    template <typename Put>
+    void onePixelLine(float x1, float y1, float x2, float y2, Put put) const {
+        QPoint from, to;
+        if (lineEnds(x1, y1, x2, y2, from, to))
+            line.trace(from.x(), from.y(), to.x(), to.y(), put);
+    }
+};
 
 // The drawing surface as a picture with no window: the user scale, the pen, points, lines and
 // clear, over a client area whose size it is told.
@@ -54,6 +91,24 @@ public:
     // Paints the region, in client-area pixels, in the background colour.
     void wipe(const QRegion &region);
 
+    // How coordinates become pixels now, with the one-pixel line of the pen's style.
+    RasterGeometry geometry() const;
+    // Paints each pixel of the area (picture pixels) for which colourAt(x, y) gives a palette
+    // colour, leaving those for which it gives -1.
+    template <typename ColourAt> void overwrite(const QRect &area, ColourAt colourAt) {
+        const QRect r = area & picture_.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            uchar *row = bits_ + y * stride_;
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const int colour = colourAt(x, y);
+                if (colour >= 0)
+                    row[x] = storedIndex(colour);
+            }
+        }
+        if (!r.isEmpty())
+            touched();
+    }
+
     // Called at the first change of the picture after the last call of changesShown(), so that
     // whoever shows the picture repaints once for all the drawing of a handler.
     void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
@@ -65,6 +120,10 @@ private:
     static uchar storedIndex(int colour);
 
     void updateMapping();
+    LineRasterizer &onePixelLine() { return penStyle_ == PenStyle::Dotted ? dotted_ : solid_; }
+    const LineRasterizer &onePixelLine() const {
+        return penStyle_ == PenStyle::Dotted ? dotted_ : solid_;
+    }
     void makePicture(QSize size);
     void fillSquare(int left, int top, int width, uchar index);
     void wideLine(QPoint from, QPoint to, uchar index);
@@ -82,8 +141,7 @@ private:
     uchar *bits_ = nullptr; // the picture's pixels, rows stride_ bytes apart
     qsizetype stride_ = 0;
     QSize size_;
-    double pixelsPerUnitX_ = 0; // client area over scale, kept in step with both
-    double pixelsPerUnitY_ = 0;
+    RasterGeometry geometry_; // the scale kept in step with the client area and the scale
     std::optional<float> scaleWidth_;
     std::optional<float> scaleHeight_;
     int penWidth_ = 1;

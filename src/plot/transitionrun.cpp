@@ -1,0 +1,308 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "plot/transitionrun.h"
+
+#include "plot/repeatedsum.h"
+#include "surface/surface.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+
+void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, std::uint64_t firstStep,
+                         std::uint64_t count, qint16 &colourIndex, double &E1, int &counter) {
+    bool pointPen = false;
+    for (std::uint64_t k = firstStep; k < firstStep + count; ++k) {
+        const TransitionPoint p = transitionStep(setup.curve, static_cast<double>(k), E1);
+        float x = 0, y = 0;
+        if (!plottedPoint(p, setup.CX, setup.CY, x, y))
+            continue;
+        // Every plotted point is at pen width 3; the pen is only set again after a level line.
+        if (!pointPen) {
+            surface.setPenWidth(3);
+            pointPen = true;
+        }
+        surface.point(x, y, colourIndex + 1);
+        if (setup.levelLines) {
+            if (counter == 4) {
+                counter = 0;
+                surface.setPenWidth(1);
+                pointPen = false;
+                std::array<float, 4> e;
+                if (levelLineEnds(p, setup.CX, setup.CY, e))
+                    surface.line(e[0], e[1], e[2], e[3], colourIndex + 2);
+            } else {
+                ++counter;
+            }
+        }
+        if (colourIndex > 12)
+            colourIndex = 1;
+    }
+}
+
+namespace {
+
+// The pixels a chunk touched.
+struct Box {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    void add(int x, int y) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    void add(const Box &b) {
+        left = std::min(left, b.left);
+        right = std::max(right, b.right);
+        top = std::min(top, b.top);
+        bottom = std::max(bottom, b.bottom);
+    }
+    QRect rect() const {
+        return left > right ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    }
+};
+
+// A step's keys within its generation: its point, then its level line, then the next step's point.
+std::uint32_t pointKey(std::uint64_t stepInGeneration) {
+    return static_cast<std::uint32_t>(2 * stepInGeneration + 1);
+}
+// Keys fit 32 bits while a generation holds fewer steps than this.
+constexpr std::uint64_t kGenerationSteps = std::uint64_t(1) << 30;
+
+} // namespace
+
+struct TransitionRun::Chunk {
+    std::uint64_t first = 0;
+    std::uint32_t count = 0;
+    double E1 = 0; // the blend angle before the first step
+    // What the point pass found: the plotted steps (their offsets, for the level lines), the first
+    // of them, and the pixels touched.
+    std::uint32_t plotted = 0;
+    std::int64_t firstPlotted = -1;
+    std::vector<std::uint32_t> plottedAt;
+    Box box;
+    std::uint64_t plottedBefore = 0; // in the run, once the chunks before are counted
+    bool pointsDone = false;
+    bool linesDone = false;
+    QFuture<void> points, lines;
+};
+
+TransitionRun::TransitionRun(RasterSurface &surface, const TransitionSetup &setup,
+                             TransitionColours colours)
+    : surface_(surface), setup_(setup), colours_(colours) {
+    maxJobs_ = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    drawTimer_.setInterval(kDrawInterval);
+    connect(&drawTimer_, &QTimer::timeout, this, [this] {
+        drawDue_ = true;
+        pump();
+    });
+}
+
+TransitionRun::~TransitionRun() {
+    finishNow();
+}
+
+void TransitionRun::start(std::function<void()> changed) {
+    changed_ = std::move(changed);
+    beginGeneration();
+    drawTimer_.start();
+    pump();
+}
+
+void TransitionRun::cancel() {
+    cancelled_ = true;
+    pump();
+}
+
+// Without an event loop: the jobs' reports, which come as queued calls, are taken here.
+void TransitionRun::finishNow() {
+    cancelled_ = true;
+    while (!finished_) {
+        for (const auto &c : chunks_) {
+            c->points.waitForFinished();
+            c->lines.waitForFinished();
+        }
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        pump();
+    }
+}
+
+void TransitionRun::beginGeneration() {
+    geometry_ = surface_.geometry();
+    const auto pixels =
+        static_cast<std::size_t>(geometry_.width) * static_cast<std::size_t>(geometry_.height);
+    if (keys_.size() != pixels)
+        keys_.assign(pixels, 0);
+    generationStart_ = nextStep_;
+    chunks_.clear();
+    ordered_ = 0;
+    drawDue_ = false;
+}
+
+void TransitionRun::raise(int x, int y, std::uint32_t key) const {
+    std::atomic_ref<std::uint32_t> kept(keys_[static_cast<std::size_t>(y) * geometry_.width + x]);
+    std::uint32_t seen = kept.load(std::memory_order_relaxed);
+    while (seen < key && !kept.compare_exchange_weak(seen, key, std::memory_order_relaxed)) {
+    }
+}
+
+void TransitionRun::pointPass(Chunk &c) const {
+    double E1 = c.E1;
+    const std::uint64_t base = c.first - generationStart_;
+    for (std::uint32_t k = 0; k < c.count; ++k) {
+        const TransitionPoint p =
+            transitionStep(setup_.curve, static_cast<double>(c.first + k), E1);
+        float x = 0, y = 0;
+        if (!plottedPoint(p, setup_.CX, setup_.CY, x, y))
+            continue;
+        const std::uint32_t key = pointKey(base + k);
+        geometry_.dot(x, y, 3, [&](int px, int py) {
+            raise(px, py, key);
+            c.box.add(px, py);
+        });
+        if (c.firstPlotted < 0)
+            c.firstPlotted = k;
+        ++c.plotted;
+        if (setup_.levelLines)
+            c.plottedAt.push_back(k);
+    }
+}
+
+// Every fifth plotted point of the run gets its level line.
+void TransitionRun::linePass(Chunk &c) const {
+    const std::uint64_t base = c.first - generationStart_;
+    const std::size_t firstLine = (4 + 5 - c.plottedBefore % 5) % 5;
+    for (std::size_t n = firstLine; n < c.plottedAt.size(); n += 5) {
+        const std::uint32_t k = c.plottedAt[n];
+        double unused = 0; // the partner points do not depend on the blend angle
+        const TransitionPoint p =
+            transitionStep(setup_.curve, static_cast<double>(c.first + k), unused);
+        std::array<float, 4> e;
+        if (!levelLineEnds(p, setup_.CX, setup_.CY, e))
+            continue;
+        const std::uint32_t key = pointKey(base + k) + 1;
+        geometry_.onePixelLine(e[0], e[1], e[2], e[3], [&](int px, int py) {
+            raise(px, py, key);
+            c.box.add(px, py);
+        });
+    }
+}
+
+void TransitionRun::launchPoints(Chunk &c) {
+    ++running_;
+    c.points = QtConcurrent::run([this, &c] {
+        pointPass(c);
+        QMetaObject::invokeMethod(
+            this,
+            [this, &c] {
+                c.pointsDone = true;
+                jobDone();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TransitionRun::launchLines(Chunk &c) {
+    ++running_;
+    c.lines = QtConcurrent::run([this, &c] {
+        linePass(c);
+        QMetaObject::invokeMethod(
+            this,
+            [this, &c] {
+                c.linesDone = true;
+                jobDone();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TransitionRun::jobDone() {
+    --running_;
+    pump();
+}
+
+// Moves the run on: counts the plotted points of the chunks done, in order, and gives them their
+// level lines; launches chunks while there are threads for them; and when the drawing is due,
+// waits for the generation's last job, draws it and begins the next.
+void TransitionRun::pump() {
+    if (finished_)
+        return;
+    while (ordered_ < chunks_.size() && chunks_[ordered_]->pointsDone) {
+        Chunk &c = *chunks_[ordered_++];
+        if (c.firstPlotted >= 0 && firstPlottedStep_ < 0)
+            firstPlottedStep_ = static_cast<std::int64_t>(c.first) + c.firstPlotted;
+        c.plottedBefore = plottedOrdered_;
+        plottedOrdered_ += c.plotted;
+        const bool anyLine =
+            setup_.levelLines && c.plottedAt.size() > (4 + 5 - c.plottedBefore % 5) % 5;
+        if (anyLine)
+            launchLines(c);
+        else
+            c.linesDone = true;
+    }
+    const std::uint64_t steps = setup_.steps;
+    while (!cancelled_ && !drawDue_ && nextStep_ < steps && running_ < maxJobs_) {
+        const auto count =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSteps, steps - nextStep_));
+        if (nextStep_ + count - generationStart_ > kGenerationSteps) {
+            drawDue_ = true;
+            break;
+        }
+        auto chunk = std::make_unique<Chunk>();
+        chunk->first = nextStep_;
+        chunk->count = count;
+        chunk->E1 = nextE1_;
+        nextE1_ = repeatedSum(nextE1_, setup_.curve.EDIF, count);
+        nextStep_ += count;
+        chunks_.push_back(std::move(chunk));
+        launchPoints(*chunks_.back());
+    }
+    const bool ending = cancelled_ || nextStep_ >= steps;
+    if (!(drawDue_ || ending) || running_ > 0 || ordered_ < chunks_.size())
+        return;
+    drawGeneration();
+    if (ending) {
+        finished_ = true;
+        drawTimer_.stop();
+    } else {
+        beginGeneration();
+    }
+    if (changed_)
+        changed_();
+    if (!finished_)
+        pump();
+}
+
+// The keys become colours: the greatest key of each pixel names the last step to draw on it and
+// whether with its point or its level line.
+void TransitionRun::drawGeneration() {
+    Box box;
+    for (const auto &c : chunks_)
+        box.add(c->box);
+    const QRect area = box.rect();
+    const std::uint32_t firstPoint =
+        firstPlottedStep_ >= static_cast<std::int64_t>(generationStart_)
+            ? pointKey(static_cast<std::uint64_t>(firstPlottedStep_) - generationStart_)
+            : 0;
+    const int width = geometry_.width;
+    surface_.overwrite(area, [&](int x, int y) {
+        const std::uint32_t key = keys_[static_cast<std::size_t>(y) * width + x];
+        if (key == 0)
+            return -1;
+        if (key == firstPoint)
+            return colours_.firstPoint;
+        return (key & 1) != 0 ? colours_.point : colours_.line;
+    });
+    if (!area.isEmpty()) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::memset(&keys_[static_cast<std::size_t>(y) * width + area.left()], 0,
+                        static_cast<std::size_t>(area.width()) * sizeof(std::uint32_t));
+    }
+    outcome_.steps = nextStep_;
+    outcome_.plotted = plottedOrdered_;
+    outcome_.E1 = nextE1_;
+}

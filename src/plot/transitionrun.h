@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/longtask.h"
+#include "plot/transition.h"
+#include "surface/rastersurface.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class Surface;
+
+// The colours of a run: its first plotted point's, and those of every later point and level line.
+// Only the first plotted step can find the colour index above 12 and bring it back to 1.
+struct TransitionColours {
+    int firstPoint = 0, point = 0, line = 0;
+    static TransitionColours of(qint16 colourIndex) {
+        const int after = colourIndex > 12 ? 1 : colourIndex;
+        return {colourIndex + 1, after + 1, after + 2};
+    }
+};
+
+// What a run leaves behind: how many steps it made, the blend angle after them, and how many of
+// them were plotted.
+struct TransitionOutcome {
+    std::uint64_t steps = 0;
+    std::uint64_t plotted = 0;
+    double E1 = 0;
+};
+
+// The run on one thread, step after step: the steps from firstStep on, E1 being the blend angle
+// before them and counter the level-line counter. The surface's pen is set at each plotted point.
+void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, std::uint64_t firstStep,
+                         std::uint64_t count, qint16 &colourIndex, double &E1, int &counter);
+
+// A run too long to hold the event loop for. The arithmetic of the steps and the pixels they
+// set are spread over Qt's thread pool in chunks of steps. Each chunk raises, for each pixel it
+// touches, a key that grows with the step and puts a step's level line after its point; the
+// greatest key of a pixel is the last thing drawn on it, so a few times a second the keys become
+// the picture's colours, and the picture is the one the steps drawn in order would make. On
+// cancel the chunks under way are finished and drawn and no other begins: what is drawn is the
+// run's first steps, whole.
+class TransitionRun : public QObject, public LongTask {
+public:
+    TransitionRun(RasterSurface &surface, const TransitionSetup &setup, TransitionColours colours);
+    ~TransitionRun() override;
+
+    void start(std::function<void()> changed) override;
+    void cancel() override;
+    void finishNow() override;
+    bool finished() const override { return finished_; }
+    std::uint64_t done() const override { return outcome_.steps; }
+    std::uint64_t total() const override { return setup_.steps; }
+
+    const TransitionOutcome &outcome() const { return outcome_; }
+
+    // Steps a chunk takes, and how often the keys are turned into colours.
+    static constexpr std::uint32_t kChunkSteps = 32768;
+    static constexpr int kDrawInterval = 150; // ms
+
+private:
+    struct Chunk;
+    void launchPoints(Chunk &chunk);
+    void launchLines(Chunk &chunk);
+    void jobDone();
+    void pump();
+    void beginGeneration();
+    void drawGeneration();
+    void pointPass(Chunk &chunk) const;
+    void linePass(Chunk &chunk) const;
+    void raise(int x, int y, std::uint32_t key) const;
+
+    RasterSurface &surface_;
+    const TransitionSetup setup_;
+    const TransitionColours colours_;
+    std::function<void()> changed_;
+    QTimer drawTimer_;
+    int maxJobs_ = 1;
+
+    // The generation: chunks launched since the keys were last turned into colours. Keys count
+    // steps from its first one.
+    RasterGeometry geometry_;
+    mutable std::vector<std::uint32_t> keys_;
+    std::uint64_t generationStart_ = 0;
+    std::deque<std::unique_ptr<Chunk>> chunks_;
+    std::size_t ordered_ = 0; // chunks whose plotted points have been counted in order
+    int running_ = 0;
+
+    std::uint64_t nextStep_ = 0;
+    double nextE1_ = 0;
+    std::uint64_t plottedOrdered_ = 0;
+    std::int64_t firstPlottedStep_ = -1;
+    bool drawDue_ = false;
+    bool cancelled_ = false;
+    bool finished_ = false;
+    TransitionOutcome outcome_;
+};

@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Long runs of the transition curve: the repeated sum of the blend angle found in few operations,
+// the picture of a run spread over the thread pool against the same run step by step, and a run
+// cancelled from its progress window.
+#include "app/progresswindow.h"
+#include "app/shell.h"
+#include "parameters/form3.h"
+#include "plot/form4.h"
+#include "plot/repeatedsum.h"
+#include "plot/transitionrun.h"
+#include "support.h"
+#include "surface/palette.h"
+#include "surface/surfacewidget.h"
+#include "walk.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+double plainSum(double sum, double step, std::uint64_t count) {
+    for (std::uint64_t k = 0; k < count; ++k)
+        sum = sum + step;
+    return sum;
+}
+
+const double kUlpOfOne = std::ldexp(1.0, -52);
+
+// What a plot leaves: the picture, the colour index, the blend angle and the pen.
+struct PlotState {
+    QImage picture;
+    qint16 colour = 0;
+    double E1 = 0;
+    int penWidth = 0;
+};
+
+} // namespace
+
+class LongRunTest : public QObject, public ShellFixture {
+    Q_OBJECT
+
+    RasterSurface &raster(Form4 &f) { return f.ui()->surface->raster(); }
+
+    // The activation's plot, then the transition curve with level lines when asked, from the
+    // given colour index, with runs spread over the pool from the given number of steps on.
+    PlotState plotWith(Form4 &f, qint16 colour, bool levelLines, std::uint64_t parallelFrom) {
+        f.setParallelFrom(parallelFrom);
+        shell->form3().Miocolor = colour;
+        raster(f).clear();
+        f.plot(raster(f));
+        if (levelLines)
+            f.CALCOLA(raster(f), true);
+        return {raster(f).picture().copy(), shell->form3().Miocolor, f.E1, raster(f).penWidth()};
+    }
+
+private slots:
+    void init() { makeShell(); }
+    void cleanup() { dropShell(); }
+
+    // Against plain repeated addition: from zero across many binades, ties that round to even,
+    // the top of a binade, steps too small to move the sum, and sums that are not finite.
+    void repeatedSumIsPlainAddition_data() {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<qulonglong>("count");
+        const qulonglong million = 1000000;
+        for (double alfa0 : {90.0, 3.0, 7.0, 1e6, 1e7 + 1, 123456.789, 0.3})
+            QTest::addRow("90/%g from 0", alfa0) << 0.0 << 90 / alfa0 << million;
+        QTest::newRow("tie, even start, odd m") << 1.0 << 1.5 * kUlpOfOne << million;
+        QTest::newRow("tie, even start, even m") << 1.0 << 2.5 * kUlpOfOne << million;
+        QTest::newRow("tie, odd start") << 1.0 + kUlpOfOne << 1.5 * kUlpOfOne << million;
+        QTest::newRow("tie below one unit") << 1.0 + kUlpOfOne << 0.5 * kUlpOfOne << qulonglong(10);
+        QTest::newRow("across the top of a binade")
+            << 2.0 - 1000 * kUlpOfOne << 3.3 * kUlpOfOne << million;
+        QTest::newRow("tie across the top") << 2.0 - 7 * kUlpOfOne << 1.5 * kUlpOfOne << million;
+        QTest::newRow("step below half a unit") << 64.0 << 1e-20 << million;
+        QTest::newRow("step larger than the sum") << 1e-10 << 3.0 << million;
+        QTest::newRow("huge sum") << 1e300 << 7e290 << million;
+        QTest::newRow("negative step") << 1.0 << -1e-7 << million;
+        QTest::newRow("subnormal start") << 1e-320 << 1e-321 << million;
+        QTest::newRow("zero step") << 5.0 << 0.0 << million;
+        QTest::newRow("infinite step") << 0.0 << std::numeric_limits<double>::infinity() << million;
+        QTest::newRow("not a number") << std::nan("") << 1.0 << million;
+    }
+    void repeatedSumIsPlainAddition() {
+        QFETCH(double, start);
+        QFETCH(double, step);
+        QFETCH(qulonglong, count);
+        for (std::uint64_t n : {std::uint64_t(0), std::uint64_t(1), std::uint64_t(2),
+                                std::uint64_t(count / 3 + 1), std::uint64_t(count)}) {
+            const double plain = plainSum(start, step, n);
+            const double fast = repeatedSum(start, step, n);
+            if (std::isnan(plain))
+                QVERIFY2(std::isnan(fast), qPrintable(QString::number(n)));
+            else
+                QVERIFY2(fast == plain, qPrintable(QStringLiteral("after %1: %2, not %3")
+                                                       .arg(n)
+                                                       .arg(fast, 0, 'g', 17)
+                                                       .arg(plain, 0, 'g', 17)));
+        }
+        // The sum is also the same when found in pieces, as the chunks of a run find it.
+        double pieces = start;
+        for (std::uint64_t done = 0; done < count;) {
+            const std::uint64_t piece = std::min<std::uint64_t>(32768, count - done);
+            pieces = repeatedSum(pieces, step, piece);
+            done += piece;
+        }
+        const double plain = plainSum(start, step, count);
+        QVERIFY(std::isnan(plain) ? std::isnan(pieces) : pieces == plain);
+    }
+
+    void stepCountStopsAtTheCounterLimit() {
+        QCOMPARE(transitionSteps(-10), std::uint64_t(0));
+        QCOMPARE(transitionSteps(0), std::uint64_t(1));
+        QCOMPARE(transitionSteps(0.5), std::uint64_t(1));
+        QCOMPARE(transitionSteps(90.7), std::uint64_t(91));
+        QCOMPARE(transitionSteps(1e17), (std::uint64_t(1) << 53) + 1);
+        QCOMPARE(transitionSteps(std::numeric_limits<double>::infinity()),
+                 (std::uint64_t(1) << 53) + 1);
+        QCOMPARE(transitionSteps(std::nan("")), std::uint64_t(0));
+    }
+
+    // The same plot step by step and spread over the pool, pixel for pixel, with the colour index,
+    // the blend angle and the pen it leaves.
+    void parallelPictureIsTheSerialOne_data() {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("levelLines");
+        QTest::addColumn<int>("colour");
+        const QStringList longer = {"20", "10", "10", "5", "300000", "145", "270"};
+        QTest::newRow("points") << longer << false << 0;
+        QTest::newRow("level lines") << longer << true << 3;
+        QTest::newRow("colour index wraps") << longer << true << 12;
+        QTest::newRow("clipped, level lines")
+            << QStringList{"120", "90", "10", "5", "200000", "0", "720"} << true << 5;
+        QTest::newRow("nothing plotted")
+            << QStringList{"1000", "1000", "1000", "1000", "100000", "0", "90"} << true << 13;
+        QTest::newRow("a few steps, one chunk")
+            << QStringList{"20", "10", "10", "5", "90", "145", "270"} << true << 2;
+        QTest::newRow("fractional, one million")
+            << QStringList{"25", "10", "8", "16", "1000000,5", "-30", "400"} << true << 7;
+    }
+    void parallelPictureIsTheSerialOne() {
+        QFETCH(QStringList, values);
+        QFETCH(bool, levelLines);
+        QFETCH(int, colour);
+        Form4 &f = walkToPlot(*shell, values);
+        QVERIFY(f.ui() != nullptr);
+        f.ui()->resize(1100, 800);
+        settle();
+        const auto never = std::numeric_limits<std::uint64_t>::max();
+        const PlotState serial = plotWith(f, static_cast<qint16>(colour), levelLines, never);
+        const PlotState parallel = plotWith(f, static_cast<qint16>(colour), levelLines, 0);
+        QVERIFY(serial.picture == parallel.picture);
+        QCOMPARE(parallel.colour, serial.colour);
+        QCOMPARE(parallel.E1, serial.E1);
+        QCOMPARE(parallel.penWidth, serial.penWidth);
+        QVERIFY(messages->texts.isEmpty());
+    }
+
+    // Esc on the progress window: the run stops, what it drew stays and is what its first steps
+    // draw, the colour index and the blend angle are what those steps left; a click on the screen
+    // meanwhile, and a close, were dropped. The screens show a busy pointer meanwhile.
+    void cancelledRunKeepsItsFirstSteps() {
+        Form4 &f = walkToPlot(*shell);
+        RasterSurface &surface = raster(f);
+        f.AF0 = 1e9;
+        surface.clear();
+        shell->form3().Miocolor = 12;
+        bool sawProgress = false;
+        bool closed = true;
+        bool busyScreen = false, arrowOnProgress = false;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            ProgressWindow *progress = shell->progressWindow();
+            if (progress == nullptr || !progress->isVisible())
+                return;
+            watch.stop();
+            sawProgress = true;
+            busyScreen = f.ui()->cursor().shape() == Qt::WaitCursor &&
+                         shell->form3().window()->cursor().shape() == Qt::WaitCursor;
+            arrowOnProgress = progress->cursor().shape() == Qt::ArrowCursor;
+            QTest::mouseClick(f.ui()->Command4, Qt::LeftButton);
+            closed = f.ui()->close();
+            QTest::keyClick(progress, Qt::Key_Escape);
+        });
+        watch.start();
+        f.CALCOLA(surface, true);
+        QVERIFY(sawProgress);
+        QVERIFY(busyScreen);
+        QVERIFY(arrowOnProgress);
+        QCOMPARE(f.ui()->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!closed);
+        QVERIFY(f.ui()->isVisible());
+        QVERIFY(shell->progressWindow() == nullptr);
+        const QImage cancelled = surface.picture().copy();
+
+        // The run's first steps, one by one, on a blank picture.
+        std::uint64_t done = 0;
+        {
+            // The steps drawn: E1 is the sum of that many EDIF.
+            const std::uint64_t total = transitionSteps(f.AF0);
+            // Find the count whose sum is E1: it grows strictly with the steps here.
+            std::uint64_t low = 0, high = total;
+            while (low < high) {
+                const std::uint64_t mid = low + (high - low) / 2;
+                if (repeatedSum(0, f.EDIF, mid) < f.E1)
+                    low = mid + 1;
+                else
+                    high = mid;
+            }
+            done = low;
+            QVERIFY(done > 0 && done < total);
+            QCOMPARE(repeatedSum(0, f.EDIF, done), f.E1);
+        }
+        surface.clear();
+        TransitionSetup setup;
+        setup.curve = {f.P1,         f.Va,         f.Vb,  f.Vc,  f.Vd,
+                       f.OX.value(), f.OY.value(), f.AF1, f.DIF, f.EDIF};
+        setup.CX = f.CX;
+        setup.CY = f.CY;
+        setup.steps = done;
+        setup.levelLines = true;
+        qint16 colour = 13;
+        double E1 = 0;
+        int counter = 0;
+        drawTransitionSteps(surface, setup, 0, done, colour, E1, counter);
+        QVERIFY(surface.picture() == cancelled);
+        QCOMPARE(shell->form3().Miocolor, colour);
+        QCOMPARE(E1, f.E1);
+        QVERIFY(countColour(surface.image(), paletteColour(2)) > 100);
+        QVERIFY(messages->texts.isEmpty());
+    }
+
+    void progressWindowSaysHowLong_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one second") << 0.4 << "circa 1 secondo";
+        QTest::newRow("seconds") << 95.2 << "circa 96 secondi";
+        QTest::newRow("minutes") << 1000.0 << "circa 17 minuti";
+        QTest::newRow("hours") << 30000.0 << "circa 8 ore";
+        QTest::newRow("days") << 40.0 * 86400 << "circa 40 giorni";
+        QTest::newRow("years") << 3e9 << "circa 95 anni";
+        QTest::newRow("2^53 steps at 5 ns") << std::ldexp(5e-9, 53) << "circa 521 giorni";
+    }
+    void progressWindowSaysHowLong() {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(ProgressWindow::roughDuration(seconds), text);
+    }
+
+    void timeLeftAtThePaceSoFar() {
+        QVERIFY(!ProgressWindow::secondsLeft(0, 100, 5));
+        QVERIFY(!ProgressWindow::secondsLeft(10, 100, 0.1));
+        QCOMPARE(*ProgressWindow::secondsLeft(25, 100, 2), 6.0);
+        QCOMPARE(*ProgressWindow::secondsLeft(100, 100, 2), 0.0);
+    }
+};
+
+QTEST_MAIN(LongRunTest)
+#include "test_longrun.moc"
