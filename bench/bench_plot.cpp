@@ -9,7 +9,10 @@
 //   5. "Cancella e riprendi" on the maximized plot: clear and the default plot again;
 //   6. an activation of Form2 (axes and 3600 points, twice).
 //
-// The last lines give the ratios 2 / 1 and 3 / 1 measured in this same run.
+// The last lines give the ratios 2 / 1 and 3 / 1 measured in this same run, then those of a long
+// run: a whole 1e8-step CALCOLA as the program makes it (spread over the cores, with its progress
+// window), without and with level lines, over the single-core arithmetic of the same steps, and
+// the longest time the event loop was held during those runs.
 
 #include "app/messagebox.h"
 #include "app/shell.h"
@@ -21,8 +24,11 @@
 #include "surface/surfacewidget.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -158,6 +164,53 @@ public:
     std::map<std::string, double> nanoseconds;
 };
 
+// A whole long run, in ns a step, and the longest the event loop was held meanwhile: the longest
+// gap between the ticks of a timer that asks to run every millisecond.
+struct LongRun {
+    double nsPerStep = 0;
+    double longestStallMs = 0;
+};
+
+LongRun longRun(Form4 &f, bool levelLines) {
+    RasterSurface &surface = f.ui()->surface->raster();
+    surface.clear();
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+    tick.start();
+    sinceTick.start();
+    QElapsedTimer clock;
+    clock.start();
+    f.CALCOLA(surface, levelLines);
+    const double ns = static_cast<double>(clock.nsecsElapsed());
+    longest = std::max(longest, sinceTick.nsecsElapsed());
+    return {ns / static_cast<double>(transitionSteps(f.AF0)), static_cast<double>(longest) / 1e6};
+}
+
+// The same steps' arithmetic on one core, in ns a step.
+double floorOf(Form4 &f) {
+    const TransitionCurve curve{f.P1,         f.Va,         f.Vb,  f.Vc,  f.Vd,
+                                f.OX.value(), f.OY.value(), f.AF1, f.DIF, f.EDIF};
+    const std::uint64_t steps = transitionSteps(f.AF0);
+    QElapsedTimer clock;
+    clock.start();
+    double E1 = 0;
+    std::uint64_t plotted = 0;
+    for (std::uint64_t k = 0; k < steps; ++k) {
+        const TransitionPoint p = transitionStep(curve, static_cast<double>(k), E1);
+        plotted += !(outside(p.x, f.CX) || outside(p.y, f.CY));
+        benchmark::DoNotOptimize(p);
+    }
+    benchmark::DoNotOptimize(plotted);
+    return static_cast<double>(clock.nsecsElapsed()) / static_cast<double>(steps);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -185,6 +238,24 @@ int main(int argc, char **argv) {
     if (ns.count("floor_arithmetic") && ns.count("calcola_points") && ns.count("calcola_levels")) {
         std::printf("ratio points/floor %.2f\n", ns["calcola_points"] / ns["floor_arithmetic"]);
         std::printf("ratio levels/floor %.2f\n", ns["calcola_levels"] / ns["floor_arithmetic"]);
+    }
+
+    // The long runs last seconds each: measured once, outside the benchmark library's loop.
+    {
+        Program hundredMillion(QStringLiteral("100000000"));
+        Form4 &f = hundredMillion.form4();
+        const double floor = floorOf(f);
+        const LongRun points = longRun(f, false);
+        const LongRun levels = longRun(f, true);
+        std::printf(
+            "ns/step floor (1e8 steps, one core) %.2f, long run %.2f, with level lines %.2f "
+            "(%d threads)\n",
+            floor, points.nsPerStep, levels.nsPerStep,
+            QThreadPool::globalInstance()->maxThreadCount());
+        std::printf("ratio long/floor %.3f\n", points.nsPerStep / floor);
+        std::printf("ratio long-levels/floor %.3f\n", levels.nsPerStep / floor);
+        std::printf("longest stall ms %.1f\n",
+                    std::max(points.longestStallMs, levels.longestStallMs));
     }
     benchmark::Shutdown();
     gDefault.reset();

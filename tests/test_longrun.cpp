@@ -135,6 +135,7 @@ private slots:
         QTest::newRow("points") << longer << false << 0;
         QTest::newRow("level lines") << longer << true << 3;
         QTest::newRow("colour index wraps") << longer << true << 12;
+        QTest::newRow("points, colour index wraps") << longer << false << 12;
         QTest::newRow("clipped, level lines")
             << QStringList{"120", "90", "10", "5", "200000", "0", "720"} << true << 5;
         QTest::newRow("nothing plotted")

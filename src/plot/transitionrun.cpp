@@ -93,7 +93,8 @@ struct TransitionRun::Chunk {
 
 TransitionRun::TransitionRun(RasterSurface &surface, const TransitionSetup &setup,
                              TransitionColours colours)
-    : surface_(surface), setup_(setup), colours_(colours) {
+    : surface_(surface), setup_(setup), colours_(colours),
+      pointsOnly_(!setup.levelLines && colours.firstPoint == colours.point) {
     maxJobs_ = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     drawTimer_.setInterval(kDrawInterval);
     connect(&drawTimer_, &QTimer::timeout, this, [this] {
@@ -150,6 +151,14 @@ void TransitionRun::raise(int x, int y, std::uint32_t key) const {
     }
 }
 
+// Where every point has the same colour and nothing else is drawn, the order does not matter: a
+// pixel is only marked, and mostly found marked already, which costs the cores no writes.
+void TransitionRun::touch(int x, int y) const {
+    std::atomic_ref<std::uint32_t> kept(keys_[static_cast<std::size_t>(y) * geometry_.width + x]);
+    if (kept.load(std::memory_order_relaxed) == 0)
+        kept.store(1, std::memory_order_relaxed);
+}
+
 void TransitionRun::pointPass(Chunk &c) const {
     double E1 = c.E1;
     const std::uint64_t base = c.first - generationStart_;
@@ -159,11 +168,18 @@ void TransitionRun::pointPass(Chunk &c) const {
         float x = 0, y = 0;
         if (!plottedPoint(p, setup_.CX, setup_.CY, x, y))
             continue;
-        const std::uint32_t key = pointKey(base + k);
-        geometry_.dot(x, y, 3, [&](int px, int py) {
-            raise(px, py, key);
-            c.box.add(px, py);
-        });
+        if (pointsOnly_) {
+            geometry_.dot(x, y, 3, [&](int px, int py) {
+                touch(px, py);
+                c.box.add(px, py);
+            });
+        } else {
+            const std::uint32_t key = pointKey(base + k);
+            geometry_.dot(x, y, 3, [&](int px, int py) {
+                raise(px, py, key);
+                c.box.add(px, py);
+            });
+        }
         if (c.firstPlotted < 0)
             c.firstPlotted = k;
         ++c.plotted;

@@ -75,10 +75,12 @@ private:
     void pointPass(Chunk &chunk) const;
     void linePass(Chunk &chunk) const;
     void raise(int x, int y, std::uint32_t key) const;
+    void touch(int x, int y) const;
 
     RasterSurface &surface_;
     const TransitionSetup setup_;
     const TransitionColours colours_;
+    const bool pointsOnly_; // one colour for every point and no level line
     std::function<void()> changed_;
     QTimer drawTimer_;
     int maxJobs_ = 1;
