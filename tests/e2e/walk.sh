@@ -223,6 +223,43 @@ echo "peak resident memory after the walk's plots (screen 1920 x 1080): $peak" |
 [ -n "${WALK_MEMORY_DETAIL:-}" ] && awk '/^[0-9a-f]+-[0-9a-f]+ /{name=$6} /^Rss:/{rss[name]+=$2} END{for (n in rss) print rss[n], n}' "/proc/$app/smaps" | sort -rn | head -12
 
 
+# A plot too long to wait for: the progress window comes, the curve grows under it, Esc stops it
+# at once and what was drawn stays; RIPRENDI then answers. The figure is compared by its
+# background pixels, with the progress window and its frame blacked out.   long_plot ALFA0 NAME
+long_plot() {
+    click "$f3" 316 124
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    click "$f3" 336 424
+    local pw a b c t0 t1 X Y WIDTH HEIGHT fx fy
+    pw=$(wait_window "Curva di transizione") || fail "no progress window for ALFA0 $1"
+    eval "$(xdotool getwindowgeometry --shell "$pw")"
+    local px=$X py=$Y pwidth=$WIDTH pheight=$HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$f4")"
+    fx=$((px - X - 40)) fy=$((py - Y - 60))
+    local box="rectangle $fx,$fy $((fx + pwidth + 80)),$((fy + pheight + 100))"
+    figure_shot() { shot "$f4" "$1" && convert "$out/$1.png" -alpha off -fill black -draw "$box" -alpha off "$out/$1.png"; }
+    figure_shot "e2e-long-$2-a"
+    sleep 0.7
+    figure_shot "e2e-long-$2-b"
+    a=$(count_colour "$out/e2e-long-$2-a.png" 239 239 239)
+    b=$(count_colour "$out/e2e-long-$2-b.png" 239 239 239)
+    [ "$b" -lt "$a" ] || fail "ALFA0 $1: the curve did not grow under the progress window ($a, then $b background pixels)"
+    t0=$(date +%s%N)
+    xdotool key Escape
+    wait_gone "Curva di transizione" || fail "ALFA0 $1: Esc did not close the progress window"
+    t1=$(date +%s%N)
+    echo "ALFA0 $1: progress window gone $(((t1 - t0) / 1000000)) ms after Esc" | tee -a "$out/figures.txt"
+    figure_shot "e2e-long-$2-c"
+    c=$(count_colour "$out/e2e-long-$2-c.png" 239 239 239)
+    [ "$c" -le "$b" ] || fail "ALFA0 $1: the curve drawn was lost on cancel ($b, then $c background pixels)"
+    click "$f4" 120 68
+    active_is "$f3" || fail "ALFA0 $1: RIPRENDI did not bring Form3 back after the cancelled run"
+}
+step "ALFA0 1e9, then 1e17: the progress window, the curve grows, Esc stops it, RIPRENDI answers"
+long_plot 1000000000 1e9
+long_plot 100000000000000000 1e17
+
 step "ESCI ends the program with status 0"
 click "$f3" 136 424
 rc=0
