@@ -2,6 +2,7 @@
 #include "app/controls.h"
 #include "app/form1.h"
 #include "app/messagebox.h"
+#include "app/platformchoice.h"
 #include "app/pngresource.h"
 #include "app/shell.h"
 #include "app/translations.h"
@@ -30,6 +31,10 @@ void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &
 } // namespace
 
 int main(int argc, char *argv[]) {
+    const QByteArray platform =
+        chosenPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);

@@ -2,6 +2,7 @@
 #include "app/appname.h"
 #include "app/form1.h"
 #include "app/messagebox.h"
+#include "app/platformchoice.h"
 #include "app/shell.h"
 #include "calibration/form2.h"
 #include "parameters/fieldreader.h"
@@ -36,6 +37,30 @@ class ShellTest : public QObject, public ShellFixture {
     }
 
 private slots:
+    // On a Wayland desktop with XWayland the program asks for X11; a platform the user chose,
+    // and desktops without one of the two, are left to Qt.
+    void platformOnWaylandDesktops_data() {
+        QTest::addColumn<QByteArray>("qpa");
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::newRow("GNOME on Wayland")
+            << QByteArray() << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("xcb");
+        QTest::newRow("user chose wayland")
+            << QByteArray("wayland") << QByteArray("wayland-0") << QByteArray(":0") << QByteArray();
+        QTest::newRow("X11 desktop")
+            << QByteArray() << QByteArray() << QByteArray(":0") << QByteArray();
+        QTest::newRow("Wayland without XWayland")
+            << QByteArray() << QByteArray("wayland-0") << QByteArray() << QByteArray();
+    }
+    void platformOnWaylandDesktops() {
+        QFETCH(QByteArray, qpa);
+        QFETCH(QByteArray, wayland);
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, chosen);
+        QCOMPARE(chosenPlatform(qpa, wayland, display), chosen);
+    }
+
     void init() {
         quits = 0;
         makeShell([this] { ++quits; });

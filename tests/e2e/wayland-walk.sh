@@ -1,0 +1,143 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The program on a GNOME Wayland desktop, started as a user starts it, five times: Form2's figure
+# drawn whole, still whole after the message box of "OK - continua" and after another window took
+# the focus and went away; Form4's plot drawn; "RIPRENDI" puts Form3 in front; "ESCI" ends with
+# status 0. Windows are found on the desktop's XWayland; clicks, keys and screenshots go through
+# the compositor (INPUT_DISPLAY).   mutter.sh wayland-walk.sh PROGRAM OUTDIR
+set -euo pipefail
+program=$1
+out=${2:-.}
+mkdir -p "$out"
+[ -n "${INPUT_DISPLAY:-}" ] || { echo "run as mutter.sh wayland-walk.sh PROGRAM OUTDIR" >&2; exit 2; }
+
+fail() {
+    echo "FAIL: $*" >&2
+    import -display "$INPUT_DISPLAY" -window root "$out/wayland-failed.png" 2>/dev/null
+    exit 1
+}
+step() { echo "-- $*"; }
+app=""
+cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; wait 2>/dev/null || true; }
+trap cleanup EXIT
+
+input() { DISPLAY=$INPUT_DISPLAY "$@"; }
+wait_window() { # title -> window id on XWayland
+    local w=""
+    for _ in $(seq 1 100); do
+        w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+wait_gone() {
+    for _ in $(seq 1 50); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+active_is() { # window title -> waits until that window is the active one
+    for _ in $(seq 1 50); do
+        [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Where a window's client area lies on the desktop: X Y WIDTH HEIGHT. (xdotool's own geometry
+# counts the frame's offset twice under Mutter.)
+geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}'
+}
+# A click at a point of a window's client area, through the compositor's pointer; the pointer
+# first leaves the desktop, which Mutter needs to follow it again.
+click() { # window x y
+    local X Y WIDTH HEIGHT
+    read -r X Y WIDTH HEIGHT <<<"$(geometry "$1")"
+    input xdotool mousemove 640 1010
+    sleep 0.1
+    input xdotool mousemove $((X + $2)) $((Y + $3)) click 1
+    sleep 0.6
+}
+shot() { # window name: the window's client area as the desktop shows it
+    local X Y WIDTH HEIGHT
+    read -r X Y WIDTH HEIGHT <<<"$(geometry "$1")"
+    import -display "$INPUT_DISPLAY" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
+        "$out/$2.png"
+}
+count_colour() { # png r g b -> number of pixels of that colour
+    convert "$1" -alpha off -format %c histogram:info:- |
+        awk -v c="($2,$3,$4)" '{gsub(/ /, "", $2)} $2 == c {sum += $1} END {print sum + 0}'
+}
+
+whole=""
+round() {
+    local k=$1 red green rc
+    step "round $k: Form2 drawn whole"
+    "$program" >"$out/wayland-program-$k.log" 2>&1 &
+    app=$!
+    f1=$(wait_window Form1) || fail "round $k: no Form1"
+    sleep 0.5
+    click "$f1" 336 404
+    f2=$(wait_window Form2) || fail "round $k: no Form2"
+    sleep 1
+    shot "$f2" "wayland-form2-$k"
+    red=$(count_colour "$out/wayland-form2-$k.png" 128 0 0)
+    [ "$red" -gt 1000 ] || fail "round $k: no calibration figure ($red red pixels)"
+    [ -z "$whole" ] && whole=$red
+    [ "$red" = "$whole" ] || fail "round $k: the figure has $red red pixels, the first round $whole"
+
+    step "round $k: still whole after the message box of OK - continua"
+    click "$f2" 260 212
+    wait_window "Curva di transizione" >/dev/null || fail "round $k: no message box"
+    input xdotool key Return
+    wait_gone "Curva di transizione" || fail "round $k: the message box did not close"
+    sleep 0.5
+    shot "$f2" "wayland-form2-message-$k"
+    red=$(count_colour "$out/wayland-form2-message-$k.png" 128 0 0)
+    [ "$red" = "$whole" ] || fail "round $k: after the message box, $red red pixels of $whole"
+
+    step "round $k: still whole after another window took the focus and went away"
+    xmessage -geometry 500x400+300+250 -name cover "cover" &
+    local cover=$!
+    wait_window cover >/dev/null || true
+    active_is cover || fail "round $k: the other window did not take the focus"
+    kill "$cover"
+    wait "$cover" 2>/dev/null || true
+    active_is Form2 || fail "round $k: Form2 did not get the focus back"
+    sleep 0.5
+    shot "$f2" "wayland-form2-cover-$k"
+    red=$(count_colour "$out/wayland-form2-cover-$k.png" 128 0 0)
+    [ "$red" = "$whole" ] || fail "round $k: after another window, $red red pixels of $whole"
+
+    step "round $k: Form4's plot"
+    click "$f2" 418 80
+    input xdotool key Home
+    sleep 0.3
+    click "$f2" 418 80
+    click "$f2" 260 212
+    f3=$(wait_window Form3) || fail "round $k: no Form3"
+    sleep 0.5
+    click "$f3" 336 424
+    f4=$(wait_window Form4) || fail "round $k: no Form4"
+    sleep 1
+    shot "$f4" "wayland-form4-$k"
+    green=$(count_colour "$out/wayland-form4-$k.png" 0 128 0)
+    [ "$green" -gt 100 ] || fail "round $k: no transition curve ($green pixels)"
+
+    step "round $k: RIPRENDI puts Form3 in front"
+    click "$f4" 120 68
+    active_is Form3 || fail "round $k: Form3 is not in front after RIPRENDI"
+
+    step "round $k: ESCI ends with status 0"
+    click "$f3" 136 424
+    rc=0
+    for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    wait "$app" || rc=$?
+    app=""
+    [ "$rc" = 0 ] || fail "round $k: the program ended with status $rc"
+}
+for k in 1 2 3 4 5; do round "$k"; done
+echo "wayland walk: all rounds passed"
