@@ -208,28 +208,16 @@ void TransitionRun::linePass(Chunk &c) const {
     }
 }
 
-void TransitionRun::launchPoints(Chunk &c) {
+// One pass over a chunk on the pool; its report comes back to this thread as a queued call.
+void TransitionRun::launch(Chunk &c, QFuture<void> &job, void (TransitionRun::*pass)(Chunk &) const,
+                           bool Chunk::*done) {
     ++running_;
-    c.points = QtConcurrent::run([this, &c] {
-        pointPass(c);
+    job = QtConcurrent::run([this, &c, pass, done] {
+        (this->*pass)(c);
         QMetaObject::invokeMethod(
             this,
-            [this, &c] {
-                c.pointsDone = true;
-                jobDone();
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void TransitionRun::launchLines(Chunk &c) {
-    ++running_;
-    c.lines = QtConcurrent::run([this, &c] {
-        linePass(c);
-        QMetaObject::invokeMethod(
-            this,
-            [this, &c] {
-                c.linesDone = true;
+            [this, &c, done] {
+                c.*done = true;
                 jobDone();
             },
             Qt::QueuedConnection);
@@ -256,7 +244,7 @@ void TransitionRun::pump() {
         const bool anyLine =
             setup_.levelLines && c.plottedAt.size() > (4 + 5 - c.plottedBefore % 5) % 5;
         if (anyLine)
-            launchLines(c);
+            launch(c, c.lines, &TransitionRun::linePass, &Chunk::linesDone);
         else
             c.linesDone = true;
     }
@@ -275,7 +263,8 @@ void TransitionRun::pump() {
         nextE1_ = repeatedSum(nextE1_, setup_.curve.EDIF, count);
         nextStep_ += count;
         chunks_.push_back(std::move(chunk));
-        launchPoints(*chunks_.back());
+        Chunk &c = *chunks_.back();
+        launch(c, c.points, &TransitionRun::pointPass, &Chunk::pointsDone);
     }
     const bool ending = cancelled_ || nextStep_ >= steps;
     if (!(drawDue_ || ending) || running_ > 0 || ordered_ < chunks_.size())

@@ -66,8 +66,8 @@ public:
 
 private:
     struct Chunk;
-    void launchPoints(Chunk &chunk);
-    void launchLines(Chunk &chunk);
+    void launch(Chunk &chunk, QFuture<void> &job, void (TransitionRun::*pass)(Chunk &) const,
+                bool Chunk::*done);
     void jobDone();
     void pump();
     void beginGeneration();

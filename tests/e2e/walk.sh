@@ -15,6 +15,7 @@ step() { echo "-- $*"; }
 
 # Run inside xserver.sh: the X server and the window manager are there.
 [ -n "${DISPLAY:-}" ] || fail "no X server: run as xserver.sh walk.sh PROGRAM OUTDIR"
+. "$(dirname "$0")/lib.sh"
 pids=()
 cleanup() { kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; }
 trap cleanup EXIT
@@ -43,30 +44,10 @@ LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 "$program" &
 app=$!
 pids+=("$app")
 
-wait_window() { # title -> window id
-    local w=""
-    for _ in $(seq 1 150); do
-        w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-wait_gone() {
-    for _ in $(seq 1 50); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.6; }
 size_of() { xdotool getwindowgeometry --shell "$1" | awk -F= '/WIDTH|HEIGHT/ {printf "%s ", $2}'; }
 shot() { import -window "$1" "$out/$2.png"; }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:- ; }
-count_colour() { # png r g b -> number of pixels of that colour
-    convert "$1" -format %c histogram:info:- |
-        awk -v c="($2,$3,$4)" '{gsub(/ /, "", $2)} $2 == c {sum += $1} END {print sum + 0}'
-}
 
 step "Form1 comes up alone, not maximized, client area 778 x 571"
 f1=$(wait_window Form1) || fail "no window Form1"

@@ -17,27 +17,12 @@ fail() {
     exit 1
 }
 step() { echo "-- $*"; }
+. "$(dirname "$0")/lib.sh"
 app=""
 cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; wait 2>/dev/null || true; }
 trap cleanup EXIT
 
 input() { DISPLAY=$INPUT_DISPLAY "$@"; }
-wait_window() { # title -> window id on XWayland
-    local w=""
-    for _ in $(seq 1 100); do
-        w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-wait_gone() {
-    for _ in $(seq 1 50); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
 active_is() { # window title -> waits until that window is the active one
     for _ in $(seq 1 50); do
         [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ] && return 0
@@ -67,9 +52,14 @@ shot() { # window name: the window's client area as the desktop shows it
     import -display "$INPUT_DISPLAY" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
         "$out/$2.png"
 }
-count_colour() { # png r g b -> number of pixels of that colour
-    convert "$1" -alpha off -format %c histogram:info:- |
-        awk -v c="($2,$3,$4)" '{gsub(/ /, "", $2)} $2 == c {sum += $1} END {print sum + 0}'
+
+# Form2's figure as many red pixels as in the first round.   still_whole ROUND NAME WHEN
+still_whole() {
+    sleep 0.5
+    shot "$f2" "wayland-form2-$2-$1"
+    local red
+    red=$(count_colour "$out/wayland-form2-$2-$1.png" 128 0 0)
+    [ "$red" = "$whole" ] || fail "round $1: $3, $red red pixels of $whole"
 }
 
 whole=""
@@ -94,10 +84,7 @@ round() {
     wait_window "Curva di transizione" >/dev/null || fail "round $k: no message box"
     input xdotool key Return
     wait_gone "Curva di transizione" || fail "round $k: the message box did not close"
-    sleep 0.5
-    shot "$f2" "wayland-form2-message-$k"
-    red=$(count_colour "$out/wayland-form2-message-$k.png" 128 0 0)
-    [ "$red" = "$whole" ] || fail "round $k: after the message box, $red red pixels of $whole"
+    still_whole "$k" message "after the message box"
 
     step "round $k: still whole after another window took the focus and went away"
     xmessage -geometry 500x400+300+250 -name cover "cover" &
@@ -107,10 +94,7 @@ round() {
     kill "$cover"
     wait "$cover" 2>/dev/null || true
     active_is Form2 || fail "round $k: Form2 did not get the focus back"
-    sleep 0.5
-    shot "$f2" "wayland-form2-cover-$k"
-    red=$(count_colour "$out/wayland-form2-cover-$k.png" 128 0 0)
-    [ "$red" = "$whole" ] || fail "round $k: after another window, $red red pixels of $whole"
+    still_whole "$k" cover "after another window"
 
     step "round $k: Form4's plot"
     click "$f2" 418 80

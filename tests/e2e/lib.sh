@@ -1,0 +1,24 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What the end-to-end scripts share: waiting for windows by title on $DISPLAY, and counting a
+# colour's pixels on a screenshot. Sourced.
+
+wait_window() { # title -> window id
+    local w=""
+    for _ in $(seq 1 150); do
+        w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+wait_gone() {
+    for _ in $(seq 1 50); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+count_colour() { # png r g b -> number of pixels of that colour
+    convert "$1" -alpha off -format %c histogram:info:- |
+        awk -v c="($2,$3,$4)" '{gsub(/ /, "", $2)} $2 == c {sum += $1} END {print sum + 0}'
+}
