@@ -229,8 +229,7 @@ private slots:
         setup.levelLines = true;
         qint16 colour = 13;
         double E1 = 0;
-        int counter = 0;
-        drawTransitionSteps(surface, setup, 0, done, colour, E1, counter);
+        drawTransitionSteps(surface, setup, colour, E1);
         QVERIFY(surface.picture() == cancelled);
         QCOMPARE(shell->form3().Miocolor, colour);
         QCOMPARE(E1, f.E1);

@@ -23,8 +23,6 @@ public:
     // Called when the user asks to stop.
     void onCancel(std::function<void()> cancel) { cancel_ = std::move(cancel); }
 
-    QPushButton *cancelButton() const { return cancelButton_; }
-
     // "circa 3 min" and the like: a duration in seconds in words, rounded to its largest unit.
     static QString roughDuration(double seconds);
     // The time left at the task's pace so far, once there is a pace to go by.

@@ -167,11 +167,7 @@ void Shell::runTask(LongTask &task, const QString &text) {
                             task.total());
     progress_ = &progress;
     const InputGuard guard(&progress);
-    // The screens show they are busy; the progress window keeps its own pointer.
-    for (Screen *s : screens()) {
-        if (s != nullptr && s->window() != nullptr)
-            s->window()->setCursor(Qt::WaitCursor);
-    }
+    showScreensBusy(true);
     QEventLoop loop;
     QTimer reveal;
     reveal.setSingleShot(true);
@@ -187,13 +183,22 @@ void Shell::runTask(LongTask &task, const QString &text) {
         loop.exec();
     if (!task.finished())
         task.finishNow(); // the program is ending
-    for (Screen *s : screens()) {
-        if (s != nullptr && s->window() != nullptr)
-            s->window()->unsetCursor();
-    }
+    showScreensBusy(false);
     progress_ = nullptr;
     // A screen the window manager made active meanwhile is taken as becoming active now.
     focusWindowChanged(QGuiApplication::focusWindow());
+}
+
+// The screens show a wait pointer while a task runs; the progress window keeps its own.
+void Shell::showScreensBusy(bool busy) {
+    for (Screen *s : screens()) {
+        if (s == nullptr || s->window() == nullptr)
+            continue;
+        if (busy)
+            s->window()->setCursor(Qt::WaitCursor);
+        else
+            s->window()->unsetCursor();
+    }
 }
 
 void Shell::watch(QWidget *window) {

@@ -54,7 +54,6 @@ public:
     // input, what is clicked or typed at them is dropped, and no activation handler runs.
     void runTask(LongTask &task, const QString &text);
     static constexpr int kProgressDelay = 400; // ms
-    bool running() const { return progress_ != nullptr; }
     // The progress window of the task being run, shown or not yet; null when none runs.
     ProgressWindow *progressWindow() const { return progress_; }
 
@@ -73,6 +72,7 @@ private:
     Screen *screenOf(const QWindow *window) const;
     std::array<Screen *, 4> screens() const;
     void watch(QWidget *window);
+    void showScreensBusy(bool busy);
 
     MessageBox &messages_;
     Quit quit_;

@@ -2,7 +2,6 @@
 #include "app/shell.h"
 #include "parameters/form3.h"
 #include "plot/form4.h"
-#include "plot/repeatedsum.h"
 #include "plot/transition.h"
 #include "plot/transitionrun.h"
 #include "surface/rastersurface.h"
@@ -52,21 +51,20 @@ void Form4::CALCOLA(Surface &surface, bool levelLines) {
 
     auto *raster = dynamic_cast<RasterSurface *>(&surface);
     if (raster == nullptr || setup.steps <= parallelFrom_) {
-        int counter = 0;
-        drawTransitionSteps(surface, setup, 0, setup.steps, Miocolor, E1, counter);
+        drawTransitionSteps(surface, setup, Miocolor, E1);
         return;
     }
 
     // A long run goes on behind the progress window, and what it has drawn when it ends, or is
     // cancelled, is what its first steps drew: the colour index and the pen are left as those
     // steps left them.
-    TransitionRun run(*raster, setup, TransitionColours::of(Miocolor));
+    const TransitionColours colours = TransitionColours::of(Miocolor);
+    TransitionRun run(*raster, setup, colours);
     shell_.runTask(run, levelLines ? kLevelRunText : kRunText);
     const TransitionOutcome &done = run.outcome();
     E1 = done.E1;
     if (done.plotted > 0) {
-        if (Miocolor > 12)
-            Miocolor = 1;
+        Miocolor = colours.afterFirst;
         const bool lastHadLine = levelLines && done.plotted % 5 == 0;
         surface.setPenWidth(lastHadLine ? 1 : 3);
     }

@@ -13,10 +13,11 @@
 #include <climits>
 #include <cstring>
 
-void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, std::uint64_t firstStep,
-                         std::uint64_t count, qint16 &colourIndex, double &E1, int &counter) {
+void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 &colourIndex,
+                         double &E1) {
+    int counter = 0;
     bool pointPen = false;
-    for (std::uint64_t k = firstStep; k < firstStep + count; ++k) {
+    for (std::uint64_t k = 0; k < setup.steps; ++k) {
         const TransitionPoint p = transitionStep(setup.curve, static_cast<double>(k), E1);
         float x = 0, y = 0;
         if (!plottedPoint(p, setup.CX, setup.CY, x, y))
@@ -66,6 +67,12 @@ struct Box {
     }
 };
 
+// Which of a chunk's plotted points is the first with a level line, the run's 5th, 10th, … plotted
+// point, when plottedBefore points came before the chunk.
+std::size_t firstLineAt(std::uint64_t plottedBefore) {
+    return static_cast<std::size_t>((4 + 5 - plottedBefore % 5) % 5);
+}
+
 // A step's keys within its generation: its point, then its level line, then the next step's point.
 std::uint32_t pointKey(std::uint64_t stepInGeneration) {
     return static_cast<std::uint32_t>(2 * stepInGeneration + 1);
@@ -86,8 +93,7 @@ struct TransitionRun::Chunk {
     std::vector<std::uint32_t> plottedAt;
     Box box;
     std::uint64_t plottedBefore = 0; // in the run, once the chunks before are counted
-    bool pointsDone = false;
-    bool linesDone = false;
+    bool pointsDone = false;         // the lines pass begins only after it
     QFuture<void> points, lines;
 };
 
@@ -144,19 +150,12 @@ void TransitionRun::beginGeneration() {
     drawDue_ = false;
 }
 
+// A key already as great is only read, which costs the cores no writes to share.
 void TransitionRun::raise(int x, int y, std::uint32_t key) const {
     std::atomic_ref<std::uint32_t> kept(keys_[static_cast<std::size_t>(y) * geometry_.width + x]);
     std::uint32_t seen = kept.load(std::memory_order_relaxed);
     while (seen < key && !kept.compare_exchange_weak(seen, key, std::memory_order_relaxed)) {
     }
-}
-
-// Where every point has the same colour and nothing else is drawn, the order does not matter: a
-// pixel is only marked, and mostly found marked already, which costs the cores no writes.
-void TransitionRun::touch(int x, int y) const {
-    std::atomic_ref<std::uint32_t> kept(keys_[static_cast<std::size_t>(y) * geometry_.width + x]);
-    if (kept.load(std::memory_order_relaxed) == 0)
-        kept.store(1, std::memory_order_relaxed);
 }
 
 void TransitionRun::pointPass(Chunk &c) const {
@@ -168,18 +167,11 @@ void TransitionRun::pointPass(Chunk &c) const {
         float x = 0, y = 0;
         if (!plottedPoint(p, setup_.CX, setup_.CY, x, y))
             continue;
-        if (pointsOnly_) {
-            geometry_.dot(x, y, 3, [&](int px, int py) {
-                touch(px, py);
-                c.box.add(px, py);
-            });
-        } else {
-            const std::uint32_t key = pointKey(base + k);
-            geometry_.dot(x, y, 3, [&](int px, int py) {
-                raise(px, py, key);
-                c.box.add(px, py);
-            });
-        }
+        const std::uint32_t key = pointsOnly_ ? 1 : pointKey(base + k);
+        geometry_.dot(x, y, 3, [&](int px, int py) {
+            raise(px, py, key);
+            c.box.add(px, py);
+        });
         if (c.firstPlotted < 0)
             c.firstPlotted = k;
         ++c.plotted;
@@ -191,8 +183,7 @@ void TransitionRun::pointPass(Chunk &c) const {
 // Every fifth plotted point of the run gets its level line.
 void TransitionRun::linePass(Chunk &c) const {
     const std::uint64_t base = c.first - generationStart_;
-    const std::size_t firstLine = (4 + 5 - c.plottedBefore % 5) % 5;
-    for (std::size_t n = firstLine; n < c.plottedAt.size(); n += 5) {
+    for (std::size_t n = firstLineAt(c.plottedBefore); n < c.plottedAt.size(); n += 5) {
         const std::uint32_t k = c.plottedAt[n];
         double unused = 0; // the partner points do not depend on the blend angle
         const TransitionPoint p =
@@ -208,7 +199,8 @@ void TransitionRun::linePass(Chunk &c) const {
     }
 }
 
-// One pass over a chunk on the pool; its report comes back to this thread as a queued call.
+// One pass over a chunk on the pool; its report comes back to this thread as a queued call, and
+// sets the chunk's flag done, if it has one.
 void TransitionRun::launch(Chunk &c, QFuture<void> &job, void (TransitionRun::*pass)(Chunk &) const,
                            bool Chunk::*done) {
     ++running_;
@@ -217,7 +209,8 @@ void TransitionRun::launch(Chunk &c, QFuture<void> &job, void (TransitionRun::*p
         QMetaObject::invokeMethod(
             this,
             [this, &c, done] {
-                c.*done = true;
+                if (done != nullptr)
+                    c.*done = true;
                 jobDone();
             },
             Qt::QueuedConnection);
@@ -241,12 +234,8 @@ void TransitionRun::pump() {
             firstPlottedStep_ = static_cast<std::int64_t>(c.first) + c.firstPlotted;
         c.plottedBefore = plottedOrdered_;
         plottedOrdered_ += c.plotted;
-        const bool anyLine =
-            setup_.levelLines && c.plottedAt.size() > (4 + 5 - c.plottedBefore % 5) % 5;
-        if (anyLine)
-            launch(c, c.lines, &TransitionRun::linePass, &Chunk::linesDone);
-        else
-            c.linesDone = true;
+        if (setup_.levelLines && c.plottedAt.size() > firstLineAt(c.plottedBefore))
+            launch(c, c.lines, &TransitionRun::linePass, nullptr);
     }
     const std::uint64_t steps = setup_.steps;
     while (!cancelled_ && !drawDue_ && nextStep_ < steps && running_ < maxJobs_) {

@@ -16,13 +16,15 @@
 
 class Surface;
 
-// The colours of a run: its first plotted point's, and those of every later point and level line.
-// Only the first plotted step can find the colour index above 12 and bring it back to 1.
+// The colours of a run: its first plotted point's, and those of every later point and level line,
+// drawn with the colour index that the first plotted step leaves: only that step can find the
+// index above 12 and bring it back to 1.
 struct TransitionColours {
+    qint16 afterFirst = 0;
     int firstPoint = 0, point = 0, line = 0;
     static TransitionColours of(qint16 colourIndex) {
-        const int after = colourIndex > 12 ? 1 : colourIndex;
-        return {colourIndex + 1, after + 1, after + 2};
+        const qint16 after = colourIndex > 12 ? qint16(1) : colourIndex;
+        return {after, colourIndex + 1, after + 1, after + 2};
     }
 };
 
@@ -34,10 +36,10 @@ struct TransitionOutcome {
     double E1 = 0;
 };
 
-// The run on one thread, step after step: the steps from firstStep on, E1 being the blend angle
-// before them and counter the level-line counter. The surface's pen is set at each plotted point.
-void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, std::uint64_t firstStep,
-                         std::uint64_t count, qint16 &colourIndex, double &E1, int &counter);
+// The run on one thread, step after step, from the blend angle E1 (0 at a run's start) and the
+// colour index as it stands. The surface's pen is set at each plotted point.
+void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 &colourIndex,
+                         double &E1);
 
 // A run too long to hold the event loop for. The arithmetic of the steps and the pixels they
 // set are spread over Qt's thread pool in chunks of steps. Each chunk raises, for each pixel it
@@ -75,12 +77,13 @@ private:
     void pointPass(Chunk &chunk) const;
     void linePass(Chunk &chunk) const;
     void raise(int x, int y, std::uint32_t key) const;
-    void touch(int x, int y) const;
 
     RasterSurface &surface_;
     const TransitionSetup setup_;
     const TransitionColours colours_;
-    const bool pointsOnly_; // one colour for every point and no level line
+    // One colour for every point and no level line: the order does not matter, and every point
+    // raises the same key, so a pixel is written once.
+    const bool pointsOnly_;
     std::function<void()> changed_;
     QTimer drawTimer_;
     int maxJobs_ = 1;

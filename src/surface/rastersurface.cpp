@@ -109,6 +109,8 @@ void RasterSurface::makePicture(QSize size) {
     stride_ = picture_.bytesPerLine();
     solid_.setTarget(bits_, stride_, picture_.width(), picture_.height());
     dotted_.setTarget(bits_, stride_, picture_.width(), picture_.height());
+    geometry_.width = picture_.width();
+    geometry_.height = picture_.height();
     touched();
 }
 
@@ -133,8 +135,6 @@ void RasterSurface::setScaleHeight(float height) {
 void RasterSurface::updateMapping() {
     geometry_.pixelsPerUnitX = size_.width() / static_cast<double>(scaleWidth());
     geometry_.pixelsPerUnitY = size_.height() / static_cast<double>(scaleHeight());
-    geometry_.width = picture_.width();
-    geometry_.height = picture_.height();
 }
 
 RasterGeometry RasterSurface::geometry() const {
@@ -208,18 +208,10 @@ void RasterSurface::point(float x, float y, int colour) {
         p += stride_;
         p[0] = p[1] = p[2] = index;
     } else {
-        fillSquare(left, top, w, index);
+        geometry_.square(left, top, w,
+                         [this, index](int x, int y) { bits_[y * stride_ + x] = index; });
     }
     touched();
-}
-
-// The dot of any width, cut to the picture.
-void RasterSurface::fillSquare(int left, int top, int w, uchar index) {
-    const int x0 = std::max(left, 0), x1 = std::min(left + w, picture_.width());
-    const int y0 = std::max(top, 0), y1 = std::min(top + w, picture_.height());
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            bits_[y * stride_ + x] = index;
 }
 
 // One-pixel lines, the level lines among them, are written straight into the picture by the same

@@ -33,8 +33,12 @@ struct RasterGeometry {
     // Calls put(x, y) for each pixel of the dot w pixels across at (x, y) inside the picture.
     template <typename Put> void dot(float x, float y, int w, Put put) const {
         int left = 0, top = 0;
-        if (!dotCorner(x, y, w, left, top))
-            return;
+        if (dotCorner(x, y, w, left, top))
+            square(left, top, w, put);
+    }
+    // Calls put(x, y) for each pixel inside the picture of the square w pixels across from
+    // (left, top).
+    template <typename Put> void square(int left, int top, int w, Put put) const {
         const int x0 = std::max(left, 0), x1 = std::min(left + w, width);
         const int y0 = std::max(top, 0), y1 = std::min(top + w, height);
         for (int py = y0; py < y1; ++py)
@@ -125,7 +129,6 @@ private:
         return penStyle_ == PenStyle::Dotted ? dotted_ : solid_;
     }
     void makePicture(QSize size);
-    void fillSquare(int left, int top, int width, uchar index);
     void wideLine(QPoint from, QPoint to, uchar index);
     void touched() {
         if (!changed_) {
