@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What the end-to-end scripts share: waiting for windows by title on $DISPLAY, and counting a
-# colour's pixels on a screenshot. Sourced.
+# What the end-to-end scripts share: waiting for windows by title, and for one to be the active
+# window, on $DISPLAY, and counting a colour's pixels on a screenshot. Sourced.
 
 wait_window() { # title -> window id
     local w=""
@@ -14,6 +14,13 @@ wait_window() { # title -> window id
 wait_gone() {
     for _ in $(seq 1 50); do
         xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+active_is() { # window -> waits until it is the active window
+    for _ in $(seq 1 50); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
         sleep 0.1
     done
     return 1

@@ -84,13 +84,6 @@ whole_figure() {
 }
 # Whole also where the welcome screen lay over the new window a moment before it came to the front.
 whole_figure "$out/e2e-form2.png" || fail "the calibration figure is not whole"
-active_is() { # window -> waits until it is the active window
-    for _ in $(seq 1 50); do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 # Runs a check five times and fails with the count of misses.   five NAME COMMAND...
 five() {
     local name=$1 missed=0

@@ -23,13 +23,6 @@ cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; wait 2>/dev/null || true; 
 trap cleanup EXIT
 
 input() { DISPLAY=$INPUT_DISPLAY "$@"; }
-active_is() { # window title -> waits until that window is the active one
-    for _ in $(seq 1 50); do
-        [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 # Where a window's client area lies on the desktop: X Y WIDTH HEIGHT. (xdotool's own geometry
 # counts the frame's offset twice under Mutter.)
 geometry() {
@@ -53,18 +46,23 @@ shot() { # window name: the window's client area as the desktop shows it
         "$out/$2.png"
 }
 
-# Form2's figure as many red pixels as in the first round.   still_whole ROUND NAME WHEN
+# Form2's figure with as many red pixels as in the first round's first look, which must show a
+# figure.   still_whole ROUND NAME WHEN
 still_whole() {
     sleep 0.5
     shot "$f2" "wayland-form2-$2-$1"
     local red
     red=$(count_colour "$out/wayland-form2-$2-$1.png" 128 0 0)
+    if [ -z "$whole" ]; then
+        [ "$red" -gt 1000 ] || fail "round $1: no calibration figure ($red red pixels)"
+        whole=$red
+    fi
     [ "$red" = "$whole" ] || fail "round $1: $3, $red red pixels of $whole"
 }
 
 whole=""
 round() {
-    local k=$1 red green rc
+    local k=$1 green rc cover coverwin
     step "round $k: Form2 drawn whole"
     "$program" >"$out/wayland-program-$k.log" 2>&1 &
     app=$!
@@ -72,12 +70,8 @@ round() {
     sleep 0.5
     click "$f1" 336 404
     f2=$(wait_window Form2) || fail "round $k: no Form2"
-    sleep 1
-    shot "$f2" "wayland-form2-$k"
-    red=$(count_colour "$out/wayland-form2-$k.png" 128 0 0)
-    [ "$red" -gt 1000 ] || fail "round $k: no calibration figure ($red red pixels)"
-    [ -z "$whole" ] && whole=$red
-    [ "$red" = "$whole" ] || fail "round $k: the figure has $red red pixels, the first round $whole"
+    sleep 0.5
+    still_whole "$k" shown "when shown"
 
     step "round $k: still whole after the message box of OK - continua"
     click "$f2" 260 212
@@ -88,12 +82,12 @@ round() {
 
     step "round $k: still whole after another window took the focus and went away"
     xmessage -geometry 500x400+300+250 -name cover "cover" &
-    local cover=$!
-    wait_window cover >/dev/null || true
-    active_is cover || fail "round $k: the other window did not take the focus"
+    cover=$!
+    coverwin=$(wait_window cover) || fail "round $k: the other window did not come"
+    active_is "$coverwin" || fail "round $k: the other window did not take the focus"
     kill "$cover"
     wait "$cover" 2>/dev/null || true
-    active_is Form2 || fail "round $k: Form2 did not get the focus back"
+    active_is "$f2" || fail "round $k: Form2 did not get the focus back"
     still_whole "$k" cover "after another window"
 
     step "round $k: Form4's plot"
@@ -113,7 +107,7 @@ round() {
 
     step "round $k: RIPRENDI puts Form3 in front"
     click "$f4" 120 68
-    active_is Form3 || fail "round $k: Form3 is not in front after RIPRENDI"
+    active_is "$f3" || fail "round $k: Form3 is not in front after RIPRENDI"
 
     step "round $k: ESCI ends with status 0"
     click "$f3" 136 424
