@@ -1,9 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The program on a GNOME Wayland desktop, started as a user starts it, five times: Form2's figure
-# drawn whole, still whole after the message box of "OK - continua" and after another window took
-# the focus and went away; Form4's plot drawn; "RIPRENDI" puts Form3 in front; "ESCI" ends with
-# status 0. Windows are found on the desktop's XWayland; clicks, keys and screenshots go through
+# drawn whole, still whole after the message box of "OK - continua" (a dialog of Form2, over it)
+# and after another window took the focus and went away; Form4's plot drawn; "RIPRENDI" puts
+# Form3 in front; "AVANTI" brings a minimized Form4 back and plots; "ESCI" ends with status 0. Windows are found on the desktop's XWayland; clicks, keys and screenshots go through
 # the compositor (INPUT_DISPLAY).   mutter.sh wayland-walk.sh PROGRAM OUTDIR
 set -euo pipefail
 program=$1
@@ -62,7 +62,7 @@ still_whole() {
 
 whole=""
 round() {
-    local k=$1 green rc cover coverwin
+    local k=$1 green rc cover coverwin box bx by bw bh X Y WIDTH HEIGHT
     step "round $k: Form2 drawn whole"
     "$program" >"$out/wayland-program-$k.log" 2>&1 &
     app=$!
@@ -73,9 +73,21 @@ round() {
     sleep 0.5
     still_whole "$k" shown "when shown"
 
-    step "round $k: still whole after the message box of OK - continua"
+    step "round $k: the message box of OK - continua is a dialog of Form2, over it, its title whole"
     click "$f2" 260 212
-    wait_window "Curva di transizione" >/dev/null || fail "round $k: no message box"
+    box=$(wait_window "Curva di transizione") || fail "round $k: no message box"
+    xprop -id "$box" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$f2")\$" ||
+        fail "round $k: the message box does not belong to Form2"
+    xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG' ||
+        fail "round $k: the message box is no dialog"
+    read -r bx by bw bh <<<"$(geometry "$box")"
+    read -r X Y WIDTH HEIGHT <<<"$(geometry "$f2")"
+    [ "$bw" -ge 300 ] || fail "round $k: the message box is $bw pixels wide"
+    [ $((bx + bw / 2)) -gt "$X" ] && [ $((bx + bw / 2)) -lt $((X + WIDTH)) ] &&
+        [ $((by + bh / 2)) -gt "$Y" ] && [ $((by + bh / 2)) -lt $((Y + HEIGHT)) ] ||
+        fail "round $k: the message box is not over Form2 ($bx,$by)"
+
+    step "round $k: still whole after the message box of OK - continua"
     input xdotool key Return
     wait_gone "Curva di transizione" || fail "round $k: the message box did not close"
     still_whole "$k" message "after the message box"
@@ -108,6 +120,24 @@ round() {
     step "round $k: RIPRENDI puts Form3 in front"
     click "$f4" 120 68
     active_is "$f3" || fail "round $k: Form3 is not in front after RIPRENDI"
+
+    step "round $k: Form4 minimized, then AVANTI brings it back and plots again"
+    xdotool windowminimize "$f4"
+    for _ in $(seq 1 50); do
+        xprop -id "$f4" WM_STATE | grep -q Iconic && break
+        sleep 0.1
+    done
+    xprop -id "$f4" WM_STATE | grep -q Iconic || fail "round $k: Form4 was not minimized"
+    click "$f3" 336 424
+    active_is "$f4" || fail "round $k: AVANTI did not bring the minimized Form4 back"
+    sleep 1
+    shot "$f4" "wayland-form4-restored-$k"
+    # The first plot drew its curve in palette colour 2; Form3's AVANTI keeps the colour index at
+    # 1, so this one draws it in 3.
+    green=$(count_colour "$out/wayland-form4-restored-$k.png" 0 128 128)
+    [ "$green" -gt 100 ] || fail "round $k: no new plot on the restored Form4 ($green pixels)"
+    click "$f4" 120 68
+    active_is "$f3" || fail "round $k: Form3 is not in front after the second RIPRENDI"
 
     step "round $k: ESCI ends with status 0"
     click "$f3" 136 424
