@@ -229,7 +229,7 @@ void Shell::focusWindowChanged(QWindow *window) {
     if (!screen->hasActivation())
         return;
     pending_ = screen;
-    syncAsked_ = synced_ = false;
+    syncAsked_ = synced_ = maximizeAsked_ = false;
     // Run from the event loop rather than inside the focus notification, so that a message box
     // opened by the handler starts from a settled focus state.
     QMetaObject::invokeMethod(this, &Shell::runPendingActivation, Qt::QueuedConnection);
@@ -249,6 +249,16 @@ void Shell::runPendingActivation() {
     QWindow *handle = w->windowHandle();
     if (handle == nullptr || !handle->isExposed())
         return; // the window's first expose runs it
+    // A screen that opens maximized is drawn at its maximized size. Some window managers map such
+    // a window at its designed size and maximize it only when asked again once it is mapped: they
+    // are asked, and the activation waits for their answer, a change of the window's state.
+    if (pending_->opensMaximized() && WindowSystem::maximizedNow(handle) == false) {
+        if (!maximizeAsked_) {
+            maximizeAsked_ = true;
+            WindowSystem::askToMaximize(handle);
+        }
+        return;
+    }
     if (!synced_) {
         if (!syncAsked_) {
             syncAsked_ = true;
@@ -271,7 +281,10 @@ void Shell::runPendingActivation() {
 }
 
 bool Shell::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Expose && pending_ != nullptr && pending_->window() != nullptr &&
+    const bool mayRun = event->type() == QEvent::Expose ||
+                        event->type() == QEvent::WindowStateChange ||
+                        event->type() == QEvent::Resize;
+    if (mayRun && pending_ != nullptr && pending_->window() != nullptr &&
         pending_->window()->windowHandle() == watched) {
         QMetaObject::invokeMethod(this, &Shell::runPendingActivation, Qt::QueuedConnection);
     }

@@ -83,6 +83,7 @@ private:
     // The pending activation waits for the window system's earlier events: asked, then delivered.
     bool syncAsked_ = false;
     bool synced_ = false;
+    bool maximizeAsked_ = false; // of the window manager, once the window is mapped
     std::unique_ptr<Form1> form1_;
     std::unique_ptr<Form2> form2_;
     std::unique_ptr<Form3> form3_;

@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -286,6 +287,81 @@ Visible visibleNow(QWindow *window) {
         logical += toLogical(r, window->devicePixelRatio());
     v.region = logical & all;
     return v;
+}
+
+namespace {
+
+// The atoms of a property, empty when it is not set.
+std::vector<xcb_atom_t> atomsOf(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property) {
+    const auto reply = take(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    return std::vector<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+struct MaximizeAtoms {
+    xcb_atom_t state, vertical, horizontal;
+};
+
+MaximizeAtoms maximizeAtoms(xcb_connection_t *c) {
+    static const MaximizeAtoms atoms{atom(c, "_NET_WM_STATE"),
+                                     atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                                     atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")};
+    return atoms;
+}
+
+bool holdsBoth(const std::vector<xcb_atom_t> &atoms, const MaximizeAtoms &m) {
+    auto has = [&atoms](xcb_atom_t a) {
+        return std::find(atoms.begin(), atoms.end(), a) != atoms.end();
+    };
+    return has(m.vertical) && has(m.horizontal);
+}
+
+xcb_window_t rootOf(xcb_connection_t *c, xcb_window_t window) {
+    const auto tree = take(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    return tree ? tree->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+} // namespace
+
+// The window manager lists on the root window (_NET_SUPPORTED) the states it keeps, and keeps
+// those of each window on it (_NET_WM_STATE).
+std::optional<bool> maximizedNow(QWindow *window) {
+    xcb_connection_t *c = connection();
+    if (c == nullptr || window == nullptr)
+        return std::nullopt;
+    const MaximizeAtoms m = maximizeAtoms(c);
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t root = rootOf(c, id);
+    if (root == XCB_WINDOW_NONE || !holdsBoth(atomsOf(c, root, atom(c, "_NET_SUPPORTED")), m))
+        return std::nullopt;
+    return holdsBoth(atomsOf(c, id, m.state), m);
+}
+
+void askToMaximize(QWindow *window) {
+    xcb_connection_t *c = connection();
+    if (c == nullptr || window == nullptr)
+        return;
+    const MaximizeAtoms m = maximizeAtoms(c);
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t root = rootOf(c, id);
+    if (root == XCB_WINDOW_NONE)
+        return;
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = id;
+    e.type = m.state;
+    e.data.data32[0] = 1; // add
+    e.data.data32[1] = m.vertical;
+    e.data.data32[2] = m.horizontal;
+    e.data.data32[3] = 1; // from an application
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&e));
+    xcb_flush(c);
 }
 
 void afterPendingEvents(QWindow *window, QObject *context, std::function<void()> then) {

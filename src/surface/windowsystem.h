@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 class QWindow;
@@ -50,6 +51,12 @@ Visible visibleNow(QWindow *window);
 inline bool madeBefore(quint16 number, quint16 mark) {
     return static_cast<qint16>(static_cast<quint16>(number - mark)) < 0;
 }
+
+// Whether the window manager has the window maximized, as it says on the window; nothing where it
+// cannot tell (not X11, or a window manager that does not announce that it maximizes windows).
+std::optional<bool> maximizedNow(QWindow *window);
+// Asks the window manager to maximize the mapped window, as the user's maximize button would.
+void askToMaximize(QWindow *window);
 
 // Calls `then`, from the event loop, once every event the window system made for the window
 // before now has been handled; nothing is called if `context` goes first.

@@ -39,9 +39,14 @@ click() { # window x y
     input xdotool mousemove $((X + $2)) $((Y + $3)) click 1
     sleep 0.6
 }
+# The pointer rests on the window's title bar, off the client area, where Mutter would draw it.
 shot() { # window name: the window's client area as the desktop shows it
     local X Y WIDTH HEIGHT
     read -r X Y WIDTH HEIGHT <<<"$(geometry "$1")"
+    input xdotool mousemove 640 1010
+    sleep 0.1
+    input xdotool mousemove $((X + 20)) $((Y - 30))
+    sleep 0.2
     import -display "$INPUT_DISPLAY" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
         "$out/$2.png"
 }
