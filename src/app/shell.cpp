@@ -72,9 +72,10 @@ void Shell::showScreen(Screen &screen) {
     QWidget *w = nullptr;
     if (screen.ensureWindow()) {
         w = screen.window();
-        if (screen.opensMaximized())
+        if (screen.opensMaximized()) {
             w->showMaximized();
-        else
+            maximizing_.insert(&screen, false);
+        } else
             w->show();
         watch(w);
     } else {
@@ -229,7 +230,7 @@ void Shell::focusWindowChanged(QWindow *window) {
     if (!screen->hasActivation())
         return;
     pending_ = screen;
-    syncAsked_ = synced_ = maximizeAsked_ = false;
+    syncAsked_ = synced_ = false;
     // Run from the event loop rather than inside the focus notification, so that a message box
     // opened by the handler starts from a settled focus state.
     QMetaObject::invokeMethod(this, &Shell::runPendingActivation, Qt::QueuedConnection);
@@ -249,15 +250,11 @@ void Shell::runPendingActivation() {
     QWindow *handle = w->windowHandle();
     if (handle == nullptr || !handle->isExposed())
         return; // the window's first expose runs it
-    // A screen that opens maximized is drawn at its maximized size. Some window managers map such
-    // a window at its designed size and maximize it only when asked again once it is mapped: they
-    // are asked, and the activation waits for their answer, a change of the window's state.
-    if (pending_->opensMaximized() && WindowSystem::maximizedNow(handle) == false) {
-        if (!maximizeAsked_) {
-            maximizeAsked_ = true;
-            WindowSystem::askToMaximize(handle);
-        }
-        return;
+    // A window just made maximized is drawn at its maximized size.
+    if (maximizing_.contains(pending_)) {
+        settleMaximized(*pending_);
+        if (maximizing_.contains(pending_))
+            return; // the window's change of state runs it
     }
     if (!synced_) {
         if (!syncAsked_) {
@@ -280,10 +277,35 @@ void Shell::runPendingActivation() {
     screen->Form_Activate();
 }
 
+// Some window managers map a window that asked to be maximized at its designed size, and maximize
+// it only when asked again once it is mapped (Mutter 48 through XWayland): a window just made
+// maximized is asked once, as soon as it is on screen, and is taken as settled once the window
+// manager has it maximized, or where it cannot tell.
+void Shell::settleMaximized(Screen &screen) {
+    QWidget *w = screen.window();
+    QWindow *handle = w != nullptr ? w->windowHandle() : nullptr;
+    if (handle == nullptr || !handle->isExposed())
+        return;
+    if (WindowSystem::maximizedNow(handle) != false) {
+        maximizing_.remove(&screen);
+        return;
+    }
+    bool &asked = maximizing_[&screen];
+    if (!asked) {
+        asked = true;
+        WindowSystem::askToMaximize(handle);
+    }
+}
+
 bool Shell::eventFilter(QObject *watched, QEvent *event) {
     const bool mayRun = event->type() == QEvent::Expose ||
                         event->type() == QEvent::WindowStateChange ||
                         event->type() == QEvent::Resize;
+    if (mayRun && !maximizing_.isEmpty()) {
+        if (Screen *s = screenOf(static_cast<QWindow *>(watched));
+            s != nullptr && maximizing_.contains(s))
+            settleMaximized(*s);
+    }
     if (mayRun && pending_ != nullptr && pending_->window() != nullptr &&
         pending_->window()->windowHandle() == watched) {
         QMetaObject::invokeMethod(this, &Shell::runPendingActivation, Qt::QueuedConnection);

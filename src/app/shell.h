@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -73,6 +74,7 @@ private:
     std::array<Screen *, 4> screens() const;
     void watch(QWidget *window);
     void showScreensBusy(bool busy);
+    void settleMaximized(Screen &screen);
 
     MessageBox &messages_;
     Quit quit_;
@@ -83,7 +85,9 @@ private:
     // The pending activation waits for the window system's earlier events: asked, then delivered.
     bool syncAsked_ = false;
     bool synced_ = false;
-    bool maximizeAsked_ = false; // of the window manager, once the window is mapped
+    // The screens whose windows were just made maximized, until the window manager has them so,
+    // each with whether it has been asked again.
+    QHash<Screen *, bool> maximizing_;
     std::unique_ptr<Form1> form1_;
     std::unique_ptr<Form2> form2_;
     std::unique_ptr<Form3> form3_;

@@ -40,6 +40,12 @@ click() { # window x y
     sleep 0.6
 }
 # The pointer rests on the window's title bar, off the client area, where Mutter would draw it.
+# Form2, Form3 and Form4 open maximized: as wide as the desktop, nearly as high.
+maximized() { # window name round
+    local X Y WIDTH HEIGHT
+    read -r X Y WIDTH HEIGHT <<<"$(geometry "$1")"
+    [ "$WIDTH" -ge 1270 ] && [ "$HEIGHT" -ge 900 ] || fail "round $3: $2 is not maximized: $WIDTH x $HEIGHT"
+}
 shot() { # window name: the window's client area as the desktop shows it
     local X Y WIDTH HEIGHT
     read -r X Y WIDTH HEIGHT <<<"$(geometry "$1")"
@@ -76,6 +82,7 @@ round() {
     click "$f1" 336 404
     f2=$(wait_window Form2) || fail "round $k: no Form2"
     sleep 0.5
+    maximized "$f2" Form2 "$k"
     still_whole "$k" shown "when shown"
 
     step "round $k: the message box of OK - continua is a dialog of Form2, over it, its title whole"
@@ -115,9 +122,11 @@ round() {
     click "$f2" 260 212
     f3=$(wait_window Form3) || fail "round $k: no Form3"
     sleep 0.5
+    maximized "$f3" Form3 "$k"
     click "$f3" 336 424
     f4=$(wait_window Form4) || fail "round $k: no Form4"
     sleep 1
+    maximized "$f4" Form4 "$k"
     shot "$f4" "wayland-form4-$k"
     green=$(count_colour "$out/wayland-form4-$k.png" 0 128 0)
     [ "$green" -gt 100 ] || fail "round $k: no transition curve ($green pixels)"
