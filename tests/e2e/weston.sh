@@ -1,0 +1,66 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The program on Weston, the reference Wayland compositor, nested in a private Xvfb, started as a
+# user starts it, five times: Form2 opens maximized with its figure whole. Weston's window
+# manager for XWayland maximizes a window some time after mapping it; the figure must be drawn at
+# the final size all the same. Clicks go to the program through XWayland.
+#   weston.sh PROGRAM OUTDIR
+set -u
+program=$1
+out=${2:-.}
+mkdir -p "$out"
+rt=$(mktemp -d) || exit 2
+pids=()
+down() {
+    [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$rt"
+}
+trap down EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$rt/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do [ -s "$rt/display" ] && break; sleep 0.1; done
+[ -s "$rt/display" ] || fail "Xvfb did not start"
+outer=:$(head -n 1 "$rt/display")
+export XDG_RUNTIME_DIR=$rt
+wl=wayland-$$
+DISPLAY=$outer weston --backend=x11-backend.so --xwayland --socket="$wl" --width=1280 \
+    --height=1000 --idle-time=0 >"$rt/weston.log" 2>&1 &
+pids+=($!)
+xd=""
+for _ in $(seq 1 100); do
+    xd=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$rt/weston.log" | head -n 1)
+    [ -n "$xd" ] && [ -S "$rt/$wl" ] && break
+    sleep 0.1
+done
+[ -n "$xd" ] || fail "weston did not come up: $(tail -n 3 "$rt/weston.log")"
+export WAYLAND_DISPLAY=$wl DISPLAY=$xd XDG_SESSION_TYPE=wayland
+unset QT_QPA_PLATFORM
+
+whole=""
+for k in 1 2 3 4 5; do
+    "$program" >"$out/weston-program-$k.log" 2>&1 &
+    app=$!
+    f1=$(wait_window Form1) || fail "round $k: no Form1"
+    sleep 0.5
+    xdotool mousemove --window "$f1" 336 404 click 1
+    f2=$(wait_window Form2) || fail "round $k: no Form2"
+    sleep 1.5
+    read -r X Y WIDTH HEIGHT <<<"$(xwininfo -id "$f2" | awk '/Absolute upper-left X/ {x = $NF}
+        /Absolute upper-left Y/ {y = $NF} /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF}
+        END {print x, y, w, h}')"
+    [ "$WIDTH" -ge 1200 ] && [ "$HEIGHT" -ge 900 ] || fail "round $k: Form2 is $WIDTH x $HEIGHT"
+    DISPLAY=$outer import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
+        "$out/weston-form2-$k.png"
+    red=$(count_colour "$out/weston-form2-$k.png" 128 0 0)
+    [ -n "$whole" ] || whole=$red
+    [ "$red" -gt 1000 ] && [ "$red" = "$whole" ] ||
+        fail "round $k: Form2's figure has $red red pixels (first round: $whole)"
+    echo "-- round $k: Form2 maximized, its figure whole ($red red pixels)"
+    kill "$app"
+    wait "$app" 2>/dev/null
+done
+echo "weston: all rounds passed"
