@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -277,24 +278,39 @@ void Shell::runPendingActivation() {
     screen->Form_Activate();
 }
 
-// Some window managers map a window that asked to be maximized at its designed size, and maximize
-// it only when asked again once it is mapped (Mutter 48 through XWayland): a window just made
-// maximized is asked once, as soon as it is on screen, and is taken as settled once the window
-// manager has it maximized, or where it cannot tell.
+// Some window managers map a window that asked to be maximized at its designed size: Weston's
+// maximizes it a moment later, Mutter 48 (through XWayland) only when asked again once it is
+// mapped. A window just made maximized is asked once, as soon as it is on screen, if the window
+// manager does not have it maximized; it is settled once the window manager has it so and it
+// spans its screen, or where the window manager cannot tell.
 void Shell::settleMaximized(Screen &screen) {
     QWidget *w = screen.window();
     QWindow *handle = w != nullptr ? w->windowHandle() : nullptr;
     if (handle == nullptr || !handle->isExposed())
         return;
-    if (WindowSystem::maximizedNow(handle) != false) {
+    const std::optional<bool> maximized = WindowSystem::maximizedNow(handle);
+    if (!maximized || (*maximized && spansScreen(*handle))) {
         maximizing_.remove(&screen);
         return;
     }
     bool &asked = maximizing_[&screen];
-    if (!asked) {
+    if (!*maximized && !asked) {
         asked = true;
         WindowSystem::askToMaximize(handle);
     }
+}
+
+// A maximized window, frame and all, takes nearly the whole width or height its screen offers;
+// the window that asked for it is far smaller until the window manager has resized it. (Some
+// window managers announce no work area and no frame, so the two do not quite meet.)
+bool Shell::spansScreen(const QWindow &window) {
+    const QScreen *screen = window.screen();
+    if (screen == nullptr)
+        return true;
+    const QSize available = screen->availableGeometry().size();
+    const QSize frame = window.frameGeometry().size();
+    return frame.width() * 10 >= available.width() * 9 ||
+           frame.height() * 10 >= available.height() * 9;
 }
 
 bool Shell::eventFilter(QObject *watched, QEvent *event) {

@@ -75,6 +75,7 @@ private:
     void watch(QWidget *window);
     void showScreensBusy(bool busy);
     void settleMaximized(Screen &screen);
+    static bool spansScreen(const QWindow &window);
 
     MessageBox &messages_;
     Quit quit_;

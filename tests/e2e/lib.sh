@@ -1,6 +1,23 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What the end-to-end scripts share: waiting for windows by title, and for one to be the active
-# window, on $DISPLAY, and counting a colour's pixels on a screenshot. Sourced.
+# What the end-to-end scripts share: a private X server and the programs started beside it,
+# waiting for windows by title, and for one to be the active window, on $DISPLAY, and counting a
+# colour's pixels on a screenshot. Sourced.
+
+# Starts Xvfb at WIDTHxHEIGHT on a display number it finds free itself, its number written into
+# FOLDER; sets xvfb_display and adds the server to pids.   private_xvfb WIDTHxHEIGHT FOLDER
+private_xvfb() {
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$2/display" >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 1 100); do [ -s "$2/display" ] && break; sleep 0.1; done
+    [ -s "$2/display" ] || return 1
+    xvfb_display=:$(head -n 1 "$2/display")
+}
+# Ends what was started (pids) and removes the private folder.   end_private FOLDER
+end_private() {
+    [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$1"
+}
 
 wait_window() { # title -> window id
     local w=""

@@ -9,20 +9,13 @@
 set -u
 rt=$(mktemp -d) || exit 2
 wl=wayland-$$
+. "$(dirname "$0")/lib.sh"
 pids=()
-down() {
-    [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$rt"
-}
-trap down EXIT
+trap 'end_private "$rt"' EXIT
 fail() { echo "mutter.sh: $1" >&2; tail -n 5 "$rt/mutter.log" >&2 2>/dev/null; exit 2; }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$rt/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do [ -s "$rt/display" ] && break; sleep 0.1; done
-[ -s "$rt/display" ] || fail "Xvfb did not start"
-outer=:$(head -n 1 "$rt/display")
+private_xvfb 1280x1024 "$rt" || fail "Xvfb did not start"
+outer=$xvfb_display
 export XDG_RUNTIME_DIR=$rt DBUS_SESSION_BUS_ADDRESS=unix:path=$rt/bus
 env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY \
     dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" \

@@ -10,21 +10,13 @@ program=$1
 out=${2:-.}
 mkdir -p "$out"
 rt=$(mktemp -d) || exit 2
-pids=()
-down() {
-    [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$rt"
-}
-trap down EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$(dirname "$0")/lib.sh"
+pids=()
+trap 'end_private "$rt"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$rt/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do [ -s "$rt/display" ] && break; sleep 0.1; done
-[ -s "$rt/display" ] || fail "Xvfb did not start"
-outer=:$(head -n 1 "$rt/display")
+private_xvfb 1280x1024 "$rt" || fail "Xvfb did not start"
+outer=$xvfb_display
 export XDG_RUNTIME_DIR=$rt
 wl=wayland-$$
 DISPLAY=$outer weston --backend=x11-backend.so --xwayland --socket="$wl" --width=1280 \

@@ -7,20 +7,11 @@ set -u
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+. "$(dirname "$0")/lib.sh"
 pids=()
-cleanup() {
-    kill "${pids[@]}" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$XDG_RUNTIME_DIR"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$XDG_RUNTIME_DIR/display" \
-    >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do [ -s "$XDG_RUNTIME_DIR/display" ] && break; sleep 0.1; done
-[ -s "$XDG_RUNTIME_DIR/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=:$(head -n 1 "$XDG_RUNTIME_DIR/display")
-export DISPLAY
+trap 'end_private "$XDG_RUNTIME_DIR"' EXIT
+private_xvfb 1920x1080 "$XDG_RUNTIME_DIR" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=$xvfb_display
 openbox >/dev/null 2>&1 &
 pids+=($!)
 # The window manager has taken the screen once it names itself on the root window.
