@@ -100,7 +100,8 @@ struct TransitionRun::Chunk {
 TransitionRun::TransitionRun(RasterSurface &surface, const TransitionSetup &setup,
                              TransitionColours colours)
     : surface_(surface), setup_(setup), colours_(colours),
-      pointsOnly_(!setup.levelLines && colours.firstPoint == colours.point) {
+      pointsOnly_(!setup.levelLines && colours.firstPoint == colours.point),
+      geometry_(surface.geometry()) {
     maxJobs_ = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     drawTimer_.setInterval(kDrawInterval);
     connect(&drawTimer_, &QTimer::timeout, this, [this] {
@@ -139,7 +140,6 @@ void TransitionRun::finishNow() {
 }
 
 void TransitionRun::beginGeneration() {
-    geometry_ = surface_.geometry();
     const auto pixels =
         static_cast<std::size_t>(geometry_.width) * static_cast<std::size_t>(geometry_.height);
     if (keys_.size() != pixels)

@@ -88,9 +88,12 @@ private:
     QTimer drawTimer_;
     int maxJobs_ = 1;
 
+    // The scale and picture size the run began with: a window resized meanwhile changes the
+    // surface's mapping, but every step of one run is drawn at one scale.
+    const RasterGeometry geometry_;
+
     // The generation: chunks launched since the keys were last turned into colours. Keys count
     // steps from its first one.
-    RasterGeometry geometry_;
     mutable std::vector<std::uint32_t> keys_;
     std::uint64_t generationStart_ = 0;
     std::deque<std::unique_ptr<Chunk>> chunks_;
