@@ -3,16 +3,154 @@
 #include "surface/surfacewidget.h"
 #include "walk.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
-// The plot's figure off the screen: clipboard, PNG, PDF, and what a failed save does.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+// A figure of four colours, a few kilobytes as PNG (under the 16 KiB a file keeps in its buffer),
+// or one of noise, far larger.
+QImage testFigure(bool noisy) {
+    QImage figure(320, 200, QImage::Format_RGB32);
+    figure.fill(Qt::white);
+    if (noisy) {
+        QRandomGenerator random(7);
+        for (int y = 0; y < figure.height(); ++y)
+            for (int x = 0; x < figure.width(); ++x)
+                figure.setPixel(x, y, random.generate() | 0xff000000u);
+        return figure;
+    }
+    QPainter p(&figure);
+    p.setPen(Qt::red);
+    p.drawEllipse(20, 20, 200, 120);
+    p.setPen(Qt::blue);
+    p.drawLine(0, 199, 319, 0);
+    p.setPen(Qt::black);
+    p.drawRect(100, 60, 150, 100);
+    return figure;
+}
+
+// A device that takes room bytes, then fails every write with the error number chosen (0: none
+// said); a write that would pass the room is cut short there, as a file's on a full disk.
+class FailingDevice : public QIODevice {
+public:
+    FailingDevice(qint64 room, int error) : room_(room), error_(error) { open(WriteOnly); }
+    QByteArray taken;
+    int failures = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override {
+        const qint64 n = std::min(len, room_ - taken.size());
+        if (n > 0) {
+            taken.append(data, n);
+            return n;
+        }
+        // Writes after the first failure say something else: only the first may be told.
+        errno = failures++ == 0 ? error_ : EBADF;
+        return -1;
+    }
+
+private:
+    qint64 room_;
+    int error_;
+};
+
+// The test program, run again as its own child, saves one figure under a condition a process
+// can set only on itself: "fsize:N" (the largest file it may write, N bytes, or "half" the
+// figure's), "readonly" (its folder mounted read-only, in a mount namespace of its own),
+// "nobody" (no longer root) or "none". It prints the figure's size whole and the reason.
+constexpr char kChild[] = "--save-in-child";
+constexpr int kCannotArrange = 77;
+
+bool writeProcFile(const char *path, const QByteArray &text) {
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// Before any thread starts: a process with threads cannot have a namespace of its own.
+bool mountReadOnly(const QByteArray &folder) {
+    if (unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = getuid();
+        const gid_t gid = getgid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+            !writeProcFile("/proc/self/setgroups", "deny") ||
+            !writeProcFile("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1") ||
+            !writeProcFile("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1"))
+            return false;
+    }
+    // A remount may only add flags to those the mount already has.
+    struct statvfs fs;
+    if (statvfs(folder.constData(), &fs) != 0)
+        return false;
+    unsigned long flags = MS_REMOUNT | MS_BIND | MS_RDONLY;
+    flags |= (fs.f_flag & ST_NOSUID) ? MS_NOSUID : 0;
+    flags |= (fs.f_flag & ST_NODEV) ? MS_NODEV : 0;
+    flags |= (fs.f_flag & ST_NOEXEC) ? MS_NOEXEC : 0;
+    flags |= (fs.f_flag & ST_NOATIME) ? MS_NOATIME : 0;
+    flags |= (fs.f_flag & ST_RELATIME) ? MS_RELATIME : 0;
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0 &&
+           mount(nullptr, folder.constData(), nullptr, flags, nullptr) == 0;
+}
+
+int saveInChild(int argc, char **argv) {
+    if (argc != 5)
+        return 2;
+    const QByteArray condition = argv[2];
+    const QString path = QString::fromLocal8Bit(argv[4]);
+    if (condition == "readonly" &&
+        !mountReadOnly(QFile::encodeName(QFileInfo(path).absolutePath())))
+        return kCannotArrange;
+    QGuiApplication app(argc, argv); // the page's fonts
+    const QImage figure = testFigure(qstrcmp(argv[3], "noisy") == 0);
+    const QString caption = QStringLiteral("A: 20 × 10");
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    if (!FigureExport::write(whole, FigureExport::formatOf(path), figure, caption).isEmpty())
+        return 3;
+    if (condition.startsWith("fsize:")) {
+        const QByteArray n = condition.mid(6);
+        const rlim_t limit = n == "half" ? rlim_t(whole.size() / 2) : rlim_t(n.toULongLong());
+        const struct rlimit r = {limit, limit};
+        // Past the limit a write fails with EFBIG, and the signal that would end the process is
+        // ignored.
+        if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &r) != 0)
+            return kCannotArrange;
+    } else if (condition == "nobody" && geteuid() == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            return kCannotArrange;
+    }
+    const QString reason = FigureExport::save(path, figure, caption);
+    std::printf("%lld\n%s\n", static_cast<long long>(whole.size()), reason.toUtf8().constData());
+    return 0;
+}
+
+} // namespace
+
+// The plot's figure off the screen: clipboard, PNG, PDF, printing, and what a failed save does.
 class ExportTest : public QObject, ShellFixture {
     Q_OBJECT
 
@@ -33,6 +171,22 @@ class ExportTest : public QObject, ShellFixture {
     }
     QStringList filesIn(const QString &folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+    // The one picture in a PDF file, as pdfimages (poppler-utils) lists and extracts it.
+    QImage pdfPicture(const QString &path) {
+        QProcess list;
+        list.start(QStringLiteral("pdfimages"), {"-list", path});
+        if (!list.waitForFinished())
+            return {};
+        const QStringList rows =
+            QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        // Two heading lines, then one row an image: its column "enc" says how it is compressed.
+        if (rows.size() != 3 || rows[2].simplified().split(' ').value(9) == QLatin1String("jpeg"))
+            return {};
+        const QString prefix = dir.filePath(QStringLiteral("estratta"));
+        if (QProcess::execute(QStringLiteral("pdfimages"), {"-png", path, prefix}) != 0)
+            return {};
+        return QImage(prefix + QStringLiteral("-000.png")).convertToFormat(QImage::Format_RGB32);
     }
 
 private slots:
@@ -139,16 +293,190 @@ private slots:
         QVERIFY(dark > 50);
     }
 
-    // Printing lays the same page on the printer; here one that prints into a PDF file.
-    void printingLaysTheSamePage() {
+    // Printing lays the same page on the printer; here one that prints into a PDF file. The page
+    // holds the picture as it is, compressed without loss: not as JPEG, no colour of its own.
+    void thePageHoldsThePictureLossless_data() {
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("PDF file") << false;
+        QTest::newRow("printer") << true;
+    }
+    void thePageHoldsThePictureLossless() {
+        QFETCH(bool, printed);
         Form4 &form4 = walkToPlot(*shell);
+        const QString path = dir.filePath("pagina.pdf");
+        if (printed) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            printer.setPageOrientation(QPageLayout::Landscape);
+            QVERIFY(form4.printOn(printer));
+        } else {
+            QVERIFY(form4.saveFigure(path));
+        }
+        QVERIFY(messages->texts.isEmpty());
+        const QString text = pdfInfo(path);
+        QVERIFY2(onePage(text), qPrintable(text));
+        QCOMPARE(pdfPicture(path), picture(form4));
+    }
+
+    // A printer that cannot print: a message with the reason, in Italian.
+    void aFailedPrintIsTold_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder missing") << "nessuna/stampa.pdf"
+                                        << "la cartella non esiste";
+        QTest::newRow("a folder") << "cartella.pdf"
+                                  << "è una cartella";
+    }
+    void aFailedPrintIsTold() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        Form4 &form4 = walkToPlot(*shell);
+        QVERIFY(QDir(dir.path()).mkdir("cartella.pdf"));
+        const QString path = dir.filePath(name);
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath("stampa.pdf"));
-        printer.setPageOrientation(QPageLayout::Landscape);
-        QVERIFY(FigureExport::drawPage(printer, picture(form4), form4.figureCaption()));
-        const QString text = pdfInfo(dir.filePath("stampa.pdf"));
-        QVERIFY2(onePage(text), qPrintable(text));
+        printer.setOutputFileName(path);
+        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+        QVERIFY(!form4.printOn(printer));
+        QCOMPARE(messages->texts,
+                 QStringList(QStringLiteral("Impossibile stampare la figura: il file «%1» non può "
+                                            "essere scritto (%2).")
+                                 .arg(QDir::toNativeSeparators(path), reason)));
+        QCOMPARE(filesIn(dir.path()), QStringList("cartella.pdf"));
+    }
+
+    // Through a device that fails after some bytes: the reason of its first failure, in Italian,
+    // and nothing more written after it; with room enough, every byte.
+    void aFailingDeviceGivesItsFirstReason_data() {
+        QTest::addColumn<FigureExport::Format>("format");
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("reason");
+        const struct {
+            const char *name;
+            FigureExport::Format format;
+            qint64 middle; // bytes halfway through the file
+        } formats[] = {{"PNG", FigureExport::Format::Png, 1000},
+                       {"PDF", FigureExport::Format::Pdf, 3000}};
+        for (const auto &f : formats) {
+            auto row = [&](const char *name) -> QTestData & {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(f.name, name)))
+                       << f.format;
+            };
+            row("full at once") << qint64(0) << ENOSPC << "spazio esaurito sul disco";
+            row("full halfway") << f.middle << ENOSPC << "spazio esaurito sul disco";
+            row("too large") << f.middle << EFBIG << "spazio esaurito sul disco";
+            row("read-only") << f.middle << EROFS << "il disco è di sola lettura";
+            row("denied") << f.middle << EACCES << "permesso negato";
+            row("disk error") << f.middle << EIO << "errore di lettura o scrittura sul disco";
+            row("no error number") << f.middle << 0 << "scrittura non riuscita";
+            row("other error number") << f.middle << EOVERFLOW << "scrittura non riuscita";
+            row("room enough") << (qint64(1) << 30) << 0 << "";
+        }
+    }
+    void aFailingDeviceGivesItsFirstReason() {
+        QFETCH(FigureExport::Format, format);
+        QFETCH(qint64, room);
+        QFETCH(int, error);
+        QFETCH(QString, reason);
+        const QImage figure = testFigure(false);
+        QBuffer whole;
+        whole.open(QIODevice::WriteOnly);
+        QCOMPARE(FigureExport::write(whole, format, figure, "A: 20 × 10"), QString());
+        QVERIFY(whole.size() > room || reason.isEmpty());
+
+        FailingDevice device(room, error);
+        QCOMPARE(FigureExport::write(device, format, figure, "A: 20 × 10"), reason);
+        QCOMPARE(device.failures, reason.isEmpty() ? 0 : 1);
+        if (reason.isEmpty())
+            QCOMPARE(device.taken, whole.data());
+        else
+            QCOMPARE(device.taken, whole.data().left(room));
+    }
+
+    // Saving over a file in the child process, which fails as a disk does when full (a file may
+    // grow only so far), or is refused: the old file stays byte for byte, no other file is left.
+    void aFailedSaveKeepsTheOldFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("reason");
+        const QString full = QStringLiteral("spazio esaurito sul disco");
+        QTest::newRow("PNG, under the buffer") << "figura.png"
+                                               << "small"
+                                               << "fsize:half" << full;
+        QTest::newRow("PNG, nothing fits") << "figura.png"
+                                           << "small"
+                                           << "fsize:0" << full;
+        QTest::newRow("PNG, past the buffer") << "figura.png"
+                                              << "noisy"
+                                              << "fsize:4096" << full;
+        QTest::newRow("PDF, under the buffer") << "figura.pdf"
+                                               << "small"
+                                               << "fsize:half" << full;
+        QTest::newRow("PDF, past the buffer") << "figura.pdf"
+                                              << "noisy"
+                                              << "fsize:4096" << full;
+        QTest::newRow("read-only") << "figura.png"
+                                   << "small"
+                                   << "readonly"
+                                   << "il disco è di sola lettura";
+        QTest::newRow("permission") << "figura.png"
+                                    << "small"
+                                    << "nobody"
+                                    << "permesso negato";
+        QTest::newRow("room enough") << "figura.pdf"
+                                     << "noisy"
+                                     << "none"
+                                     << "";
+    }
+    void aFailedSaveKeepsTheOldFile() {
+        QFETCH(QString, name);
+        QFETCH(QString, figure);
+        QFETCH(QString, condition);
+        QFETCH(QString, reason);
+        const QString path = dir.filePath(name);
+        const QByteArray old = QByteArray("il file di prima\n").repeated(40);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(old), old.size());
+        }
+        QFile folder(dir.path());
+        const QFileDevice::Permissions open = folder.permissions();
+        // A folder that others may enter and none may write to: the child, no longer root, meets
+        // the folder's own refusal, not that of the private folder around it.
+        if (condition == QLatin1String("nobody"))
+            QVERIFY(folder.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {kChild, condition, figure, path});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY(folder.setPermissions(open));
+        if (child.exitCode() == kCannotArrange && condition == QLatin1String("readonly"))
+            QSKIP("This machine lets no process mount a folder read-only (no mount namespace, "
+                  "not even a user namespace)");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QStringList out =
+            QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(!out.isEmpty(), child.readAllStandardError().constData());
+        const qint64 size = out[0].toLongLong();
+        if (condition == QLatin1String("fsize:half") || condition == QLatin1String("fsize:4096"))
+            QCOMPARE(size < 16384, figure == QLatin1String("small")); // Qt's file buffer
+        QCOMPARE(out.value(1), reason);
+        QCOMPARE(filesIn(dir.path()), QStringList(name));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        if (!reason.isEmpty()) {
+            QCOMPARE(now, old);
+        } else {
+            QCOMPARE(now.size(), size);
+            QVERIFY(now.startsWith("%PDF") && now.trimmed().endsWith("%%EOF"));
+        }
     }
 
     // A file that cannot be written: a message naming it and the reason, no file, nothing else
@@ -161,9 +489,10 @@ private slots:
         QTest::newRow("a folder") << "cartella.png"
                                   << "è una cartella";
         QTest::newRow("under a file") << "file.txt/figura.pdf"
-                                      << "";
-        QTest::newRow("other format") << "figura.jpg"
-                                      << ".png";
+                                      << "una parte del percorso non è una cartella";
+        QTest::newRow("other format")
+            << "figura.jpg"
+            << "il nome deve finire in .png (immagine) o in .pdf (pagina da stampare)";
     }
     void unwritablePathsGiveAMessageAndNoFile() {
         QFETCH(QString, name);
@@ -182,7 +511,7 @@ private slots:
             messages->texts[0].startsWith(QStringLiteral("Impossibile salvare l’immagine in «") +
                                           QDir::toNativeSeparators(path) + "»: "),
             qPrintable(messages->texts[0]));
-        QVERIFY2(messages->texts[0].contains(reason), qPrintable(messages->texts[0]));
+        QVERIFY2(messages->texts[0].endsWith(reason + "."), qPrintable(messages->texts[0]));
         QCOMPARE(filesIn(dir.path()), before);
         QVERIFY(filesIn(dir.filePath("cartella.png")).isEmpty());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -219,7 +548,60 @@ private slots:
         QCOMPARE(started, chosen);
         QVERIFY(QFileInfo::exists(dir.filePath("seconda.pdf")));
     }
+
+    // "Documento PDF" chosen in the dialog, as a user does on its list of kinds, and a name typed
+    // without a suffix: a PDF file, and the next dialog starts on that kind.
+    void theChosenKindGivesTheSuffix() {
+        Form4 &form4 = walkToPlot(*shell);
+        QString kindAtStart;
+        auto answer = [&](bool choosePdf) {
+            QTimer::singleShot(0, [&, choosePdf] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (dialog == nullptr)
+                    return;
+                // A failed check leaves no dialog open for the test to hang on.
+                auto close = qScopeGuard([dialog] {
+                    if (dialog->isVisible())
+                        dialog->reject();
+                });
+                kindAtStart = dialog->selectedNameFilter();
+                dialog->setDirectory(dir.path());
+                if (choosePdf) {
+                    auto *kinds = dialog->findChild<QComboBox *>("fileTypeCombo");
+                    QVERIFY(kinds != nullptr);
+                    QCOMPARE(kinds->currentIndex(), 0);
+                    QTest::keyClick(kinds, Qt::Key_Down);
+                    QCOMPARE(kinds->currentText(), QStringLiteral("Documento PDF (*.pdf)"));
+                }
+                auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+                QVERIFY(name != nullptr);
+                name->clear();
+                QTest::keyClicks(name, choosePdf ? "pagina" : "ancora");
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+        };
+        answer(true);
+        form4.saveFigureAs();
+        QCOMPARE(kindAtStart, QStringLiteral("Immagine PNG (*.png)"));
+        QCOMPARE(form4.savePath(), dir.filePath("pagina.pdf"));
+        QVERIFY(onePage(pdfInfo(dir.filePath("pagina.pdf"))));
+
+        answer(false);
+        form4.saveFigureAs();
+        QCOMPARE(kindAtStart, QStringLiteral("Documento PDF (*.pdf)"));
+        QVERIFY(onePage(pdfInfo(dir.filePath("ancora.pdf"))));
+        QVERIFY(messages->texts.isEmpty());
+    }
 };
 
-QTEST_MAIN(ExportTest)
+int main(int argc, char **argv) {
+    if (argc > 1 && qstrcmp(argv[1], kChild) == 0)
+        return saveInChild(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    ExportTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_export.moc"

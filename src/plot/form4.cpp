@@ -157,11 +157,23 @@ void Form4::saveFigureAs() {
             folder = QDir::homePath();
         savePath_ = QDir(folder).filePath(QStringLiteral("curva-di-transizione.png"));
     }
+    const QString png = QStringLiteral("Immagine PNG (*.png)");
+    const QString pdf = QStringLiteral("Documento PDF (*.pdf)");
     QFileDialog dialog(w, QStringLiteral("Salva immagine"), savePath_,
-                       QStringLiteral("Immagine PNG (*.png);;Documento PDF (*.pdf)"));
+                       png + QStringLiteral(";;") + pdf);
     dialog.setOption(QFileDialog::DontUseNativeDialog); // Qt's own, in the program's language
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("png"));
+    // A name typed without a suffix takes that of the kind of file chosen, at first the kind of
+    // the last file saved.
+    auto suffixOf = [pdf](const QString &filter) {
+        return filter == pdf ? QStringLiteral("pdf") : QStringLiteral("png");
+    };
+    const bool lastPdf = FigureExport::formatOf(savePath_) == FigureExport::Format::Pdf;
+    dialog.selectNameFilter(lastPdf ? pdf : png);
+    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, suffixOf](const QString &filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
     dialog.selectFile(savePath_);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -192,8 +204,18 @@ void Form4::printFigure() {
     QPrintDialog dialog(&printer, w);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!FigureExport::drawPage(printer, w->surface->image(), figureCaption()))
-        shell_.message(QStringLiteral("Impossibile stampare la figura."));
+    printOn(printer);
+}
+
+bool Form4::printOn(QPrinter &printer) {
+    Form4Window *w = ui();
+    if (w == nullptr)
+        return false;
+    const QString failed = FigureExport::drawPage(printer, w->surface->image(), figureCaption());
+    if (failed.isEmpty())
+        return true;
+    shell_.message(QStringLiteral("Impossibile stampare la figura: %1.").arg(failed));
+    return false;
 }
 
 QString Form4::figureCaption() const {

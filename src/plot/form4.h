@@ -8,6 +8,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 class Surface;
 class SurfaceWidget;
@@ -50,6 +51,9 @@ public:
     // Writes the picture to the file, PNG or PDF by its name; a failure shows a message naming
     // the file and the reason. True when written.
     bool saveFigure(const QString &path);
+    // Prints the page on a printer already chosen; a failure shows a message with the reason.
+    // True when printed.
+    bool printOn(QPrinter &printer);
     // The line under the figure on paper: the values of the last plot.
     QString figureCaption() const;
     // Where the file dialog starts: the folder and name chosen last in this run.
