@@ -172,17 +172,22 @@ class ExportTest : public QObject, ShellFixture {
     QStringList filesIn(const QString &folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
-    // The one picture in a PDF file, as pdfimages (poppler-utils) lists and extracts it.
-    QImage pdfPicture(const QString &path) {
+    // How each picture in a PDF file is compressed: the column "enc" of pdfimages (poppler-utils)
+    // under its two heading lines, "jpeg" for JPEG.
+    static QStringList pdfImageEncodings(const QString &path) {
         QProcess list;
         list.start(QStringLiteral("pdfimages"), {"-list", path});
-        if (!list.waitForFinished())
-            return {};
-        const QStringList rows =
+        if (!list.waitForFinished() || list.exitCode() != 0)
+            return {QStringLiteral("pdfimages failed")};
+        QStringList rows =
             QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        // Two heading lines, then one row an image: its column "enc" says how it is compressed.
-        if (rows.size() != 3 || rows[2].simplified().split(' ').value(9) == QLatin1String("jpeg"))
-            return {};
+        QStringList encodings;
+        for (const QString &row : rows.mid(2))
+            encodings << row.simplified().split(' ').value(8);
+        return encodings;
+    }
+    // The first picture in a PDF file, as pdfimages extracts it.
+    QImage pdfPicture(const QString &path) {
         const QString prefix = dir.filePath(QStringLiteral("estratta"));
         if (QProcess::execute(QStringLiteral("pdfimages"), {"-png", path, prefix}) != 0)
             return {};
@@ -316,6 +321,7 @@ private slots:
         QVERIFY(messages->texts.isEmpty());
         const QString text = pdfInfo(path);
         QVERIFY2(onePage(text), qPrintable(text));
+        QCOMPARE(pdfImageEncodings(path), QStringList("image")); // Flate, as poppler names it
         QCOMPARE(pdfPicture(path), picture(form4));
     }
 
