@@ -3,7 +3,8 @@
 # The program on Weston, the reference Wayland compositor, nested in a private Xvfb, started as a
 # user starts it, five times: Form2 opens maximized with its figure whole. Weston's window
 # manager for XWayland maximizes a window some time after mapping it; the figure must be drawn at
-# the final size all the same. Clicks go to the program through XWayland.
+# the final size all the same. Clicks go to the program through XWayland. Weston, its XWayland
+# and the program share a session bus of their own, ended with them.
 #   weston.sh PROGRAM OUTDIR
 set -u
 program=$1
@@ -18,6 +19,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 private_xvfb 1280x1024 "$rt" || fail "Xvfb did not start"
 outer=$xvfb_display
 export XDG_RUNTIME_DIR=$rt
+private_bus "$rt" || fail "the session bus did not start"
 wl=wayland-$$
 DISPLAY=$outer weston --backend=x11-backend.so --xwayland --socket="$wl" --width=1280 \
     --height=1000 --idle-time=0 >"$rt/weston.log" 2>&1 &

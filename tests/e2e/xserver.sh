@@ -1,8 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command in a private X server (Xvfb, 1920 x 1080, on a display number it finds free
-# itself) with a window manager (openbox) and a runtime folder of its own; Qt chooses its
-# platform as it does for a user. Ends with the command's status.   xserver.sh COMMAND [ARG...]
+# itself) with a window manager (openbox), a session bus and a runtime folder of its own, all
+# ended with it; Qt chooses its platform as it does for a user. Ends with the command's status.
+#   xserver.sh COMMAND [ARG...]
 set -u
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
@@ -12,6 +13,7 @@ pids=()
 trap 'end_private "$XDG_RUNTIME_DIR"' EXIT
 private_xvfb 1920x1080 "$XDG_RUNTIME_DIR" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=$xvfb_display
+private_bus "$XDG_RUNTIME_DIR" || { echo "the session bus did not start" >&2; exit 1; }
 openbox >/dev/null 2>&1 &
 pids+=($!)
 # The window manager has taken the screen once it names itself on the root window.
