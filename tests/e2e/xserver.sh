@@ -14,11 +14,15 @@ trap 'end_private "$XDG_RUNTIME_DIR"' EXIT
 private_xvfb 1920x1080 "$XDG_RUNTIME_DIR" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=$xvfb_display
 private_bus "$XDG_RUNTIME_DIR" || { echo "the session bus did not start" >&2; exit 1; }
-openbox >/dev/null 2>&1 &
-pids+=($!)
-# The window manager has taken the screen once it names itself on the root window.
-for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+openbox >"$XDG_RUNTIME_DIR/openbox.log" 2>&1 &
+wm=$!
+pids+=("$wm")
+# The window manager has taken the screen once it names itself on the root window; the command
+# does not start without it, however long a loaded machine takes to start it.
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    kill -0 "$wm" 2>/dev/null ||
+        { echo "the window manager ended: $(tail -n 3 "$XDG_RUNTIME_DIR/openbox.log")" >&2; exit 1; }
+    [ "$SECONDS" -lt 60 ] || { echo "the window manager did not start in 60 s" >&2; exit 1; }
     sleep 0.1
 done
 "$@"
