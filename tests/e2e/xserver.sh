@@ -25,4 +25,11 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     [ "$SECONDS" -lt 60 ] || { echo "the window manager did not start in 60 s" >&2; exit 1; }
     sleep 0.1
 done
-"$@"
+rc=0
+"$@" || rc=$?
+# A window manager that ended under the command explains whatever failed after it.
+kill -0 "$wm" 2>/dev/null || {
+    echo "the window manager ended during the command: $(tail -n 5 "$XDG_RUNTIME_DIR/openbox.log")" >&2
+    exit 1
+}
+exit "$rc"
