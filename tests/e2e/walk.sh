@@ -163,7 +163,7 @@ over_again() {
     active_is "$f1" || return 1
     click "$f1" 336 404
     active_is "$f2" || return 1
-    eventually whole_shot "e2e-form2-again-$1"
+    eventually whole_shot "e2e-form2-again-$1" || { whole_figure "$out/e2e-form2-again-$1.png"; return 1; }
 }
 whole_shot() { shot "$f2" "$1" && whole_figure "$out/$1.png" 2>/dev/null; }
 
