@@ -16,11 +16,8 @@ fail() { echo "mutter.sh: $1" >&2; tail -n 5 "$rt/mutter.log" >&2 2>/dev/null; e
 
 private_xvfb 1280x1024 "$rt" || fail "Xvfb did not start"
 outer=$xvfb_display
-export XDG_RUNTIME_DIR=$rt DBUS_SESSION_BUS_ADDRESS=unix:path=$rt/bus
-env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY \
-    dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" \
-    >/dev/null 2>&1 &
-pids+=($!)
+export XDG_RUNTIME_DIR=$rt
+private_bus "$rt" || fail "the session bus did not start"
 env -u WAYLAND_DISPLAY -u XAUTHORITY DISPLAY="$outer" MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x1000 \
     mutter --nested --wayland --wayland-display="$wl" >"$rt/mutter.log" 2>&1 &
 mutter=$!

@@ -3,8 +3,9 @@
 # What needs the built program as its own process, in a real X server with a window manager:
 # the start-up time, a window of another program laid over a figure, the peak memory of a walk
 # through the four screens, and the exit status of "ESCI". Clicks and keys with xdotool, checks by
-# screenshots read pixel by pixel. The screens themselves are walked in test_screens.
-#   xserver.sh walk.sh PROGRAM OUTDIR
+# screenshots read pixel by pixel. The screens themselves are walked in test_screens. Every wait
+# is on what the screen shows or the window manager says, never on time alone: a slow or loaded
+# machine takes longer, it does not fail.   xserver.sh walk.sh PROGRAM OUTDIR
 set -euo pipefail
 program=$1
 out=${2:-.}
@@ -33,7 +34,8 @@ for _ in 1 2 3 4 5; do
     kill "$p" 2>/dev/null
     wait "$p" 2>/dev/null || true
     startups+=($(((t1 - t0) / 1000000)))
-    sleep 0.3
+    # The next start is timed once this one's Form1 has gone from the server.
+    wait_gone Form1 || fail "Form1 stayed on screen after its program ended"
 done
 median=$(printf '%s\n' "${startups[@]}" | sort -n | sed -n 3p)
 # The figures are also kept in OUTDIR/figures.txt, for make test to show.
@@ -44,31 +46,64 @@ LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 "$program" &
 app=$!
 pids+=("$app")
 
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.6; }
+# A click's events and the keys typed after it reach the program in the order they were sent, so
+# a click needs no wait of its own: what it brings about is waited for where it matters.
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 size_of() { xdotool getwindowgeometry --shell "$1" | awk -F= '/WIDTH|HEIGHT/ {printf "%s ", $2}'; }
 shot() { import -window "$1" "$out/$2.png"; }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:- ; }
+# Tries a check until it holds, for at most 30 s.   eventually COMMAND...
+eventually() {
+    local end=$((SECONDS + 30))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
+maximized() { # window -> status: the window manager has made it (nearly) as large as the screen
+    local w h
+    read -r w h <<<"$(size_of "$1")"
+    [ "$w" -ge 1200 ] && [ "$h" -ge 900 ]
+}
+# A shot of the window whose count of the colour has settled: the same in two shots in a row,
+# and above MIN. Sets settled to the count.   settled_shot WINDOW NAME MIN R G B
+settled_shot() {
+    local last=-1 n end=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$end" ]; do
+        shot "$1" "$2"
+        n=$(count_colour "$out/$2.png" "$4" "$5" "$6")
+        [ "$n" -gt "$3" ] && [ "$n" = "$last" ] && { settled=$n; return 0; }
+        last=$n
+        sleep 0.1
+    done
+    return 1
+}
+# The window shows PIXEL's colour at x y.   shows WINDOW NAME X Y RGB
+shows() {
+    shot "$1" "$2"
+    pixel_seen=$(pixel "$out/$2.png" "$3" "$4")
+    case "$pixel_seen" in *"($5)"*) return 0 ;; esac
+    return 1
+}
 
 step "Form1 comes up alone, not maximized, client area 778 x 571"
 f1=$(wait_window Form1) || fail "no window Form1"
-sleep 0.5
+active_is "$f1" || fail "Form1 did not become the active window"
 read -r w h <<<"$(size_of "$f1")"
 [ "$w" = 778 ] && [ "$h" = 571 ] || fail "Form1 is $w x $h"
 for t in Form2 Form3 Form4; do
     ! xdotool search --onlyvisible --name "^$t\$" >/dev/null 2>&1 || fail "$t open at start"
 done
-shot "$f1" e2e-form1
-[ "$(count_colour "$out/e2e-form1.png" 0 0 0)" -gt 500 ] || fail "the welcome note shows no text"
+settled_shot "$f1" e2e-form1 500 0 0 0 || fail "the welcome note shows no text"
 
 step "AVANTI opens Form2 maximized"
 click "$f1" 336 404
 f2=$(wait_window Form2) || fail "no window Form2"
-sleep 0.8
+active_is "$f2" || fail "Form2 did not become the active window"
+eventually maximized "$f2" || fail "Form2 is not maximized: $(size_of "$f2")"
 read -r w h <<<"$(size_of "$f2")"
-[ "$w" -ge 1200 ] && [ "$h" -ge 900 ] || fail "Form2 is not maximized: $w x $h"
-shot "$f2" e2e-form2
-figure=$(count_colour "$out/e2e-form2.png" 128 0 0)
-[ "$figure" -gt 1000 ] || fail "no calibration figure"
+settled_shot "$f2" e2e-form2 1000 128 0 0 || fail "no calibration figure"
+figure=$settled
 
 # The calibration figure of ratio 0.51 is on screen whole: as many red pixels as the first time,
 # and the horizontal axis across the whole width but where the circle crosses it.
@@ -92,29 +127,45 @@ five() {
     [ "$missed" = 0 ] || fail "$name: missed $missed of 5"
 }
 
-# Another application's window over the figure, then gone.   cover WINDOW PNG-BEFORE PNG-AFTER
+# Another application's window over the figure, shown and then gone; the window under it has
+# answered the uncovering once no white pixel of the other (xmessage's background) is left where
+# it lay, which the server leaves there until the program paints, and two shots in a row agree.
+#   cover WINDOW PNG-BEFORE PNG-AFTER
 cover() {
+    local X Y WIDTH HEIGHT cov win area now previous="" end
     shot "$1" "$2"
     xmessage -geometry 500x400+300+250 -name cover "cover" &
-    local cov=$!
-    sleep 1
+    cov=$!
+    win=$(wait_window cover) && active_is "$win" ||
+        { kill "$cov"; echo "   the covering window did not come" >&2; return 1; }
     kill "$cov"
     wait "$cov" 2>/dev/null || true
-    sleep 0.8
-    shot "$1" "$3"
+    wait_gone cover || { echo "   the covering window did not go" >&2; return 1; }
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    area="500x400+$((300 - X))+$((250 - Y))"
+    end=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$end" ]; do
+        shot "$1" "$3"
+        convert "$out/$3.png" -crop "$area" +repage "$out/cover-area.png"
+        now=$(identify -format %# "$out/$3.png")
+        [ "$(count_colour "$out/cover-area.png" 255 255 255)" = 0 ] && [ "$now" = "$previous" ] &&
+            return 0
+        previous=$now
+        sleep 0.1
+    done
+    echo "   $(basename "$3"): the covering window's pixels stayed" >&2
+    return 1
 }
 
 # Form1 brought in front, then its "AVANTI": Form2's activation draws the whole figure again.
 over_again() {
     xdotool windowactivate --sync "$f1"
     active_is "$f1" || return 1
-    sleep 0.3
     click "$f1" 336 404
     active_is "$f2" || return 1
-    sleep 0.5
-    shot "$f2" "e2e-form2-again-$1"
-    whole_figure "$out/e2e-form2-again-$1.png"
+    eventually whole_shot "e2e-form2-again-$1" || { whole_figure "$out/e2e-form2-again-$1.png"; return 1; }
 }
+whole_shot() { shot "$f2" "$1" && whole_figure "$out/$1.png" 2>/dev/null; }
 
 step "covering and uncovering after the activation wipes the figure where it was covered, five times"
 covered() {
@@ -131,23 +182,24 @@ five "cover and uncover Form2" covered
 step "OK - continua refused at once: a message box, closed with Enter"
 click "$f2" 260 212
 box=$(wait_window "Curva di transizione") || fail "no message box"
+active_is "$box" || fail "the message box did not take the focus"
 shot "$box" e2e-message
 xdotool key Return
 wait_gone "Curva di transizione" || fail "the message box did not close"
 ! xdotool search --onlyvisible --name "^Form3\$" >/dev/null 2>&1 || fail "Form3 opened at ratio 0.51"
 
-# The bar to its start (Home, with the focus that a click gives it), then one step right: 0.55.
+# The bar to its start (Home, with the focus that a click gives it), then one step right with the
+# arrow key, which steps once however long the program takes to see the key go up: 0.55.
 ratio_055() {
+    active_is "$f2" || fail "Form2 did not get the focus back from the message box"
     click "$f2" 418 80
-    xdotool key Home
-    sleep 0.3
-    click "$f2" 418 80
+    xdotool key Home Right
 }
 step "one step right on the scroll bar from its start, then OK - continua"
 ratio_055
 click "$f2" 260 212
 f3=$(wait_window Form3) || fail "no window Form3"
-sleep 0.8
+active_is "$f3" || fail "Form3 did not become the active window"
 
 step "a word in Text3: message box, the field turns red; then corrected"
 # Text3 lies in Frame2 (48, 216) at (96, 24), 33 x 25.
@@ -156,23 +208,21 @@ xdotool key ctrl+a
 xdotool type --delay 20 "dieci"
 click "$f3" 336 424
 box=$(wait_window "Curva di transizione") || fail "no message for Text3"
+active_is "$box" || fail "the message for Text3 did not take the focus"
 xdotool key Return
 wait_gone "Curva di transizione" || fail "the message box did not close"
-sleep 0.5
-shot "$f3" e2e-form3-rejected
-p=$(pixel "$out/e2e-form3-rejected.png" 173 260)
-case "$p" in *"255,0,0"*) ;; *) fail "Text3 is not red after the rejection: $p" ;; esac
+active_is "$f3" || fail "Form3 did not get the focus back from the message box"
+eventually shows "$f3" e2e-form3-rejected 173 260 255,0,0 ||
+    fail "Text3 is not red after the rejection: $pixel_seen"
 click "$f3" 160 252
 xdotool type --delay 20 "10"
 
 step "AVANTI: Form4 with the default plot"
 click "$f3" 336 424
 f4=$(wait_window Form4) || fail "no window Form4"
-sleep 1
-shot "$f4" e2e-form4
-read -r w h <<<"$(size_of "$f4")"
-green=$(count_colour "$out/e2e-form4.png" 0 128 0)
-[ "$green" -gt 100 ] || fail "no transition curve in palette colour 2 ($green pixels)"
+active_is "$f4" || fail "Form4 did not become the active window"
+eventually maximized "$f4" || fail "Form4 is not maximized: $(size_of "$f4")"
+settled_shot "$f4" e2e-form4 100 0 128 0 || fail "no transition curve in palette colour 2"
 step "covering and uncovering keeps the plot"
 cover "$f4" e2e-form4-before e2e-form4-uncovered
 before=$(count_colour "$out/e2e-form4-before.png" 0 128 0)
@@ -181,44 +231,90 @@ after=$(count_colour "$out/e2e-form4-uncovered.png" 0 128 0)
 
 step "Traccia linee di LIVELLO: curve in 3, dotted level lines in 4"
 click "$f4" 246 150
-shot "$f4" e2e-form4-levels
-[ "$(count_colour "$out/e2e-form4-levels.png" 0 128 128)" -gt 100 ] || fail "no curve in colour 3"
+settled_shot "$f4" e2e-form4-levels 100 0 128 128 || fail "no curve in colour 3"
 [ "$(count_colour "$out/e2e-form4-levels.png" 128 0 0)" -gt 100 ] || fail "no level lines in colour 4"
 
 step "RIPRENDI: Form3 in front, fields white again"
 click "$f4" 120 68
-sleep 0.5
-shot "$f3" e2e-form3-again
-p=$(pixel "$out/e2e-form3-again.png" 173 260)
-case "$p" in *"255,255,255"*) ;; *) fail "Text3 is not white again: $p" ;; esac
+active_is "$f3" || fail "RIPRENDI did not bring Form3 to the front"
+eventually shows "$f3" e2e-form3-again 173 260 255,255,255 ||
+    fail "Text3 is not white again: $pixel_seen"
 
 peak=$(awk '/VmHWM/ {print $2, $3}' "/proc/$app/status")
 echo "peak resident memory after the walk's plots (screen 1920 x 1080): $peak" | tee -a "$out/figures.txt"
 [ -n "${WALK_MEMORY_DETAIL:-}" ] && awk '/^[0-9a-f]+-[0-9a-f]+ /{name=$6} /^Rss:/{rss[name]+=$2} END{for (n in rss) print rss[n], n}' "/proc/$app/smaps" | sort -rn | head -12
 
 
-# A plot too long to wait for: the progress window comes, the curve grows under it, Esc stops it
-# at once and what was drawn stays; RIPRENDI then answers. The figure is compared by its
-# background pixels, with the progress window and its frame blacked out.   long_plot ALFA0 NAME
+# The rows of dark pixels in a shot of the progress window, "top bottom" a line: what is being
+# done, the bar's percentage, "Passi: N di M", the time left and the button.   dark_rows PNG
+dark_rows() {
+    convert "$1" -colorspace gray -threshold 40% -depth 8 txt:- |
+        awk -F'[,:]' 'NR > 1 && /#000000/ {dark[$2 + 0] = 1}
+            END {top = -1
+                 for (y = 0; y <= 4096; y++)
+                     if (y in dark) { if (top < 0) top = y }
+                     else if (top >= 0) { print top, y - 1; top = -1 } }'
+}
+# Progress window and Form4 geometry for figure_shot: the progress window with its frame and
+# shadow room blacked out of the figure.   progress_box PROGRESS-WINDOW
+progress_box() {
+    local X Y WIDTH HEIGHT px py pwidth pheight fx fy
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    px=$X py=$Y pwidth=$WIDTH pheight=$HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$f4")"
+    fx=$((px - X - 40)) fy=$((py - Y - 60))
+    box="rectangle $fx,$fy $((fx + pwidth + 80)),$((fy + pheight + 100))"
+}
+figure_shot() {
+    shot "$f4" "$1" &&
+        convert "$out/$1.png" -alpha off -fill black -draw "$box" -alpha off "$out/$1.png"
+}
+showing() { xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+
+# A plot too long to wait for: the progress window comes and shows the run going on, Esc stops it
+# at once and what was drawn stays; RIPRENDI then answers. How the run shows that it goes on
+# depends on ALFA0. At 1e9 the blend angle grows by 9e-8 degrees a step and the curve's points
+# leave ellipse A for B all through the run, so the figure gains pixels as long as it runs: shots
+# are taken until one has fewer background pixels than the first, each taken while the progress
+# window still shows. At 1e17 the angle grows by 9e-16 degrees a step, the points stay on A's
+# pixels, all of which are drawn within the first second: what changes for the user is the count
+# of steps done in the progress window's third row, shot until it differs from the first.
+#   long_plot ALFA0 NAME pixels|steps
 long_plot() {
     click "$f3" 316 124
     xdotool key ctrl+a
     xdotool type --delay 20 "$1"
     click "$f3" 336 424
-    local pw a b c t0 t1 X Y WIDTH HEIGHT fx fy
+    local pw a b c t0 t1 rows band end seen=""
     pw=$(wait_window "Curva di transizione") || fail "no progress window for ALFA0 $1"
-    eval "$(xdotool getwindowgeometry --shell "$pw")"
-    local px=$X py=$Y pwidth=$WIDTH pheight=$HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$f4")"
-    fx=$((px - X - 40)) fy=$((py - Y - 60))
-    local box="rectangle $fx,$fy $((fx + pwidth + 80)),$((fy + pheight + 100))"
-    figure_shot() { shot "$f4" "$1" && convert "$out/$1.png" -alpha off -fill black -draw "$box" -alpha off "$out/$1.png"; }
-    figure_shot "e2e-long-$2-a"
-    sleep 0.7
+    progress_box "$pw"
+    end=$((SECONDS + 30))
+    if [ "$3" = pixels ]; then
+        figure_shot "e2e-long-$2-a"
+        a=$(count_colour "$out/e2e-long-$2-a.png" 239 239 239)
+        while [ -z "$seen" ] && [ "$SECONDS" -lt "$end" ]; do
+            figure_shot "e2e-long-$2-b"
+            showing "$pw" || fail "ALFA0 $1: the run ended before the curve was seen to grow"
+            b=$(count_colour "$out/e2e-long-$2-b.png" 239 239 239)
+            [ "$b" -lt "$a" ] && seen=1
+        done
+        [ -n "$seen" ] || fail "ALFA0 $1: the curve did not grow under the progress window ($a, then $b background pixels)"
+    else
+        shot "$pw" "e2e-long-$2-steps-a"
+        rows=$(dark_rows "$out/e2e-long-$2-steps-a.png")
+        [ "$(wc -l <<<"$rows")" -ge 5 ] || fail "ALFA0 $1: the progress window shows no rows of text: $rows"
+        read -r t0 t1 <<<"$(sed -n 3p <<<"$rows")"
+        band="$(identify -format %w "$out/e2e-long-$2-steps-a.png")x$((t1 - t0 + 1))+0+$t0"
+        a=$(convert "$out/e2e-long-$2-steps-a.png" -crop "$band" +repage -format %# info:-)
+        while [ -z "$seen" ] && [ "$SECONDS" -lt "$end" ]; do
+            shot "$pw" "e2e-long-$2-steps-b"
+            b=$(convert "$out/e2e-long-$2-steps-b.png" -crop "$band" +repage -format %# info:-)
+            [ "$b" != "$a" ] && seen=1
+        done
+        [ -n "$seen" ] || fail "ALFA0 $1: the count of steps done did not change"
+    fi
     figure_shot "e2e-long-$2-b"
-    a=$(count_colour "$out/e2e-long-$2-a.png" 239 239 239)
     b=$(count_colour "$out/e2e-long-$2-b.png" 239 239 239)
-    [ "$b" -lt "$a" ] || fail "ALFA0 $1: the curve did not grow under the progress window ($a, then $b background pixels)"
     t0=$(date +%s%N)
     xdotool key Escape
     wait_gone "Curva di transizione" || fail "ALFA0 $1: Esc did not close the progress window"
@@ -230,9 +326,70 @@ long_plot() {
     click "$f4" 120 68
     active_is "$f3" || fail "ALFA0 $1: RIPRENDI did not bring Form3 back after the cancelled run"
 }
-step "ALFA0 1e9, then 1e17: the progress window, the curve grows, Esc stops it, RIPRENDI answers"
-long_plot 1000000000 1e9
-long_plot 100000000000000000 1e17
+step "ALFA0 1e9, then 1e17: the progress window, the run goes on under it, Esc stops it, RIPRENDI answers"
+long_plot 1000000000 1e9 pixels
+long_plot 100000000000000000 1e17 steps
+
+# "Cancella e riprendi" at ALFA0 1e9, waited for to its end.   full_run NAME [during COMMAND...]
+full_run() {
+    local name=$1 pw end
+    shift
+    click "$f4" 256 68
+    pw=$(wait_window "Curva di transizione") || fail "$name: no progress window"
+    [ $# -gt 0 ] && { "$@" "$pw" || fail "$name: $*"; }
+    end=$((SECONDS + 150))
+    while showing "$pw"; do
+        [ "$SECONDS" -lt "$end" ] || fail "$name: the run did not end"
+        sleep 0.1
+    done
+}
+# Form4 un-maximized by the window manager while the progress window still shows.
+unmaximize() {
+    wmctrl -i -r "$f4" -b remove,maximized_vert,maximized_horz || return 1
+    eventually not_maximized "$f4" || return 1
+    showing "$1" || { echo "   the run ended before Form4 was un-maximized" >&2; return 1; }
+}
+not_maximized() { ! maximized "$1"; }
+# A shot of the window once three shots in a row agree: it has painted where the progress window
+# lay.   still_shot WINDOW NAME
+still_shot() {
+    local same=0 last="" now end=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$end" ]; do
+        shot "$1" "$2"
+        now=$(identify -format %# "$out/$2.png")
+        if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
+        [ "$same" -ge 2 ] && return 0
+        last=$now
+        sleep 0.1
+    done
+    return 1
+}
+step "Form4 un-maximized during a long run: every step drawn at the scale the run began with"
+click "$f3" 316 124
+xdotool key ctrl+a
+xdotool type --delay 20 1000000000
+click "$f3" 336 424
+wait_window "Curva di transizione" >/dev/null || fail "no progress window for ALFA0 1e9"
+xdotool key Escape
+wait_gone "Curva di transizione" || fail "Esc did not close the progress window"
+active_is "$f4" || fail "Form4 is not the active window after the cancelled run"
+# The same run twice from a clear picture: Form4 maximized throughout, then un-maximized under
+# the progress window. Below the controls, the smaller window shows what the larger one showed
+# there: the curve at the new size would lie in it, drawn smaller about the middle of the window.
+full_run "maximized throughout"
+still_shot "$f4" e2e-scale-maximized || fail "Form4 did not settle after the run"
+full_run "un-maximized" unmaximize
+still_shot "$f4" e2e-scale-unmaximized || fail "Form4 did not settle after the run"
+read -r w h <<<"$(size_of "$f4")"
+common="${w}x$((h - 170))+0+170"
+for k in maximized unmaximized; do
+    convert "$out/e2e-scale-$k.png" -crop "$common" +repage -alpha off -fill black +opaque \
+        'rgb(239,239,239)' "$out/e2e-scale-$k-crop.png"
+done
+differ=$(compare -metric AE "$out/e2e-scale-maximized-crop.png" "$out/e2e-scale-unmaximized-crop.png" null: 2>&1 || true)
+[ "$differ" = 0 ] || fail "the run un-maximized drew at another scale: $differ pixels differ below the controls"
+click "$f4" 120 68
+active_is "$f3" || fail "RIPRENDI did not bring Form3 back"
 
 step "ESCI ends the program with status 0"
 click "$f3" 136 424

@@ -30,22 +30,34 @@ geometry() {
         /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}'
 }
 # A click at a point of a window's client area, through the compositor's pointer; the pointer
-# first leaves the desktop, which Mutter needs to follow it again.
+# first leaves the desktop, which Mutter needs to follow it again. The pause between the two moves
+# paces the pointer as a hand moves it (Mutter takes two moves at once for one); what a click
+# brings about is waited for where it matters, on what the screen or the window manager shows.
 click() { # window x y
     local X Y WIDTH HEIGHT
     read -r X Y WIDTH HEIGHT <<<"$(geometry "$1")"
     input xdotool mousemove 640 1010
     sleep 0.1
     input xdotool mousemove $((X + $2)) $((Y + $3)) click 1
-    sleep 0.6
 }
-# The pointer rests on the window's title bar, off the client area, where Mutter would draw it.
+# Tries a check until it holds, for at most 30 s.   eventually COMMAND...
+eventually() {
+    local end=$((SECONDS + 30))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
 # Form2, Form3 and Form4 open maximized: as wide as the desktop, nearly as high.
-maximized() { # window name round
+is_maximized() { # window
     local X Y WIDTH HEIGHT
     read -r X Y WIDTH HEIGHT <<<"$(geometry "$1")"
-    [ "$WIDTH" -ge 1270 ] && [ "$HEIGHT" -ge 900 ] || fail "round $3: $2 is not maximized: $WIDTH x $HEIGHT"
+    [ "$WIDTH" -ge 1270 ] && [ "$HEIGHT" -ge 900 ]
 }
+maximized() { # window name round
+    eventually is_maximized "$1" || fail "round $3: $2 is not maximized: $(geometry "$1")"
+}
+# The pointer rests on the window's title bar, off the client area, where Mutter would draw it.
 shot() { # window name: the window's client area as the desktop shows it
     local X Y WIDTH HEIGHT
     read -r X Y WIDTH HEIGHT <<<"$(geometry "$1")"
@@ -57,31 +69,45 @@ shot() { # window name: the window's client area as the desktop shows it
         "$out/$2.png"
 }
 
+# Shots of a window until its count of a colour is above MIN and the same in two shots in a row.
+# Sets count.   settled WINDOW NAME MIN R G B
+settled() {
+    local last=-1 end=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$end" ]; do
+        shot "$1" "$2"
+        count=$(count_colour "$out/$2.png" "$4" "$5" "$6")
+        [ "$count" -gt "$3" ] && [ "$count" = "$last" ] && return 0
+        last=$count
+    done
+    return 1
+}
 # Form2's figure with as many red pixels as in the first round's first look, which must show a
-# figure.   still_whole ROUND NAME WHEN
+# settled figure.   still_whole ROUND NAME WHEN
 still_whole() {
-    sleep 0.5
-    shot "$f2" "wayland-form2-$2-$1"
-    local red
-    red=$(count_colour "$out/wayland-form2-$2-$1.png" 128 0 0)
     if [ -z "$whole" ]; then
-        [ "$red" -gt 1000 ] || fail "round $1: no calibration figure ($red red pixels)"
-        whole=$red
+        settled "$f2" "wayland-form2-$2-$1" 1000 128 0 0 ||
+            fail "round $1: no calibration figure ($count red pixels)"
+        whole=$count
     fi
-    [ "$red" = "$whole" ] || fail "round $1: $3, $red red pixels of $whole"
+    eventually whole_now "wayland-form2-$2-$1" || fail "round $1: $3, $count red pixels of $whole"
+}
+whole_now() {
+    shot "$f2" "$1"
+    count=$(count_colour "$out/$1.png" 128 0 0)
+    [ "$count" = "$whole" ]
 }
 
 whole=""
 round() {
-    local k=$1 green rc cover coverwin box bx by bw bh X Y WIDTH HEIGHT
+    local k=$1 rc cover coverwin box bx by bw bh X Y WIDTH HEIGHT
     step "round $k: Form2 drawn whole"
     "$program" >"$out/wayland-program-$k.log" 2>&1 &
     app=$!
     f1=$(wait_window Form1) || fail "round $k: no Form1"
-    sleep 0.5
+    active_is "$f1" || fail "round $k: Form1 did not become the active window"
     click "$f1" 336 404
     f2=$(wait_window Form2) || fail "round $k: no Form2"
-    sleep 0.5
+    active_is "$f2" || fail "round $k: Form2 did not become the active window"
     maximized "$f2" Form2 "$k"
     still_whole "$k" shown "when shown"
 
@@ -115,21 +141,19 @@ round() {
     still_whole "$k" cover "after another window"
 
     step "round $k: Form4's plot"
+    # The bar to its start, then one step right with the arrow key: 0.55.
     click "$f2" 418 80
-    input xdotool key Home
-    sleep 0.3
-    click "$f2" 418 80
+    input xdotool key Home Right
     click "$f2" 260 212
     f3=$(wait_window Form3) || fail "round $k: no Form3"
-    sleep 0.5
+    active_is "$f3" || fail "round $k: Form3 did not become the active window"
     maximized "$f3" Form3 "$k"
     click "$f3" 336 424
     f4=$(wait_window Form4) || fail "round $k: no Form4"
-    sleep 1
+    active_is "$f4" || fail "round $k: Form4 did not become the active window"
     maximized "$f4" Form4 "$k"
-    shot "$f4" "wayland-form4-$k"
-    green=$(count_colour "$out/wayland-form4-$k.png" 0 128 0)
-    [ "$green" -gt 100 ] || fail "round $k: no transition curve ($green pixels)"
+    settled "$f4" "wayland-form4-$k" 100 0 128 0 ||
+        fail "round $k: no transition curve ($count pixels)"
 
     step "round $k: RIPRENDI puts Form3 in front"
     click "$f4" 120 68
@@ -144,12 +168,10 @@ round() {
     xprop -id "$f4" WM_STATE | grep -q Iconic || fail "round $k: Form4 was not minimized"
     click "$f3" 336 424
     active_is "$f4" || fail "round $k: AVANTI did not bring the minimized Form4 back"
-    sleep 1
-    shot "$f4" "wayland-form4-restored-$k"
     # The first plot drew its curve in palette colour 2; Form3's AVANTI keeps the colour index at
     # 1, so this one draws it in 3.
-    green=$(count_colour "$out/wayland-form4-restored-$k.png" 0 128 128)
-    [ "$green" -gt 100 ] || fail "round $k: no new plot on the restored Form4 ($green pixels)"
+    settled "$f4" "wayland-form4-restored-$k" 100 0 128 128 ||
+        fail "round $k: no new plot on the restored Form4 ($count pixels)"
     click "$f4" 120 68
     active_is "$f3" || fail "round $k: Form3 is not in front after the second RIPRENDI"
 

@@ -3,7 +3,8 @@
 # The program on Weston, the reference Wayland compositor, nested in a private Xvfb, started as a
 # user starts it, five times: Form2 opens maximized with its figure whole. Weston's window
 # manager for XWayland maximizes a window some time after mapping it; the figure must be drawn at
-# the final size all the same. Clicks go to the program through XWayland.
+# the final size all the same. Clicks go to the program through XWayland. Weston, its XWayland
+# and the program share a session bus of their own, ended with them.
 #   weston.sh PROGRAM OUTDIR
 set -u
 program=$1
@@ -18,6 +19,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 private_xvfb 1280x1024 "$rt" || fail "Xvfb did not start"
 outer=$xvfb_display
 export XDG_RUNTIME_DIR=$rt
+private_bus "$rt" || fail "the session bus did not start"
 wl=wayland-$$
 DISPLAY=$outer weston --backend=x11-backend.so --xwayland --socket="$wl" --width=1280 \
     --height=1000 --idle-time=0 >"$rt/weston.log" 2>&1 &
@@ -32,22 +34,37 @@ done
 export WAYLAND_DISPLAY=$wl DISPLAY=$xd XDG_SESSION_TYPE=wayland
 unset QT_QPA_PLATFORM
 
+geometry() { # window -> X Y WIDTH HEIGHT of its client area
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}'
+}
+# Form2 made maximized by Weston and its figure shot at that size once two shots in a row have as
+# many red pixels. Sets X Y WIDTH HEIGHT and red.   maximized_shot WINDOW PNG
+maximized_shot() {
+    local last=-1 end=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$end" ]; do
+        read -r X Y WIDTH HEIGHT <<<"$(geometry "$1")"
+        if [ "$WIDTH" -ge 1200 ] && [ "$HEIGHT" -ge 900 ]; then
+            DISPLAY=$outer import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
+            red=$(count_colour "$2" 128 0 0)
+            [ "$red" -gt 1000 ] && [ "$red" = "$last" ] && return 0
+            last=$red
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
 whole=""
 for k in 1 2 3 4 5; do
     "$program" >"$out/weston-program-$k.log" 2>&1 &
     app=$!
     f1=$(wait_window Form1) || fail "round $k: no Form1"
-    sleep 0.5
+    active_is "$f1" || fail "round $k: Form1 did not become the active window"
     xdotool mousemove --window "$f1" 336 404 click 1
     f2=$(wait_window Form2) || fail "round $k: no Form2"
-    sleep 1.5
-    read -r X Y WIDTH HEIGHT <<<"$(xwininfo -id "$f2" | awk '/Absolute upper-left X/ {x = $NF}
-        /Absolute upper-left Y/ {y = $NF} /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF}
-        END {print x, y, w, h}')"
-    [ "$WIDTH" -ge 1200 ] && [ "$HEIGHT" -ge 900 ] || fail "round $k: Form2 is $WIDTH x $HEIGHT"
-    DISPLAY=$outer import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
-        "$out/weston-form2-$k.png"
-    red=$(count_colour "$out/weston-form2-$k.png" 128 0 0)
+    maximized_shot "$f2" "$out/weston-form2-$k.png" ||
+        fail "round $k: Form2 is $WIDTH x $HEIGHT, its figure not settled"
     [ -n "$whole" ] || whole=$red
     [ "$red" -gt 1000 ] && [ "$red" = "$whole" ] ||
         fail "round $k: Form2's figure has $red red pixels (first round: $whole)"
