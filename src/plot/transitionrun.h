@@ -45,8 +45,8 @@ void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 
 // begins and given back whole when it ends; only the pages the run touches become resident. Taken
 // from malloc, the buffer (8 MB at 1920 x 1080) would, once freed, raise glibc's threshold for
 // blocks mapped apart to its size, and with it the threshold for giving memory back: from then on
-// every block up to that size freed by the program, or by the pool's threads, would stay in
-// malloc's heaps.
+// the blocks up to that size that the program and the pool's threads free would mostly be kept in
+// malloc's heaps, not given back.
 class PixelKeys {
 public:
     explicit PixelKeys(std::size_t count);
