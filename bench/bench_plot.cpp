@@ -3,16 +3,19 @@
 //
 //   1. floor: the transition loop's arithmetic alone, no drawing (default parameters,
 //      ALFA0 = 1 000 000);
-//   2. CALCOLA on a 1920 x 1080 retained surface, without level lines;
+//   2. CALCOLA on a 1920 x 1080 retained surface, without level lines, step by step on one
+//      core, as every plot of up to Form4::kParallelFrom steps is drawn;
 //   3. the same with level lines;
-//   4. a whole default activation of Form4 (axes, ellipses, curve);
-//   5. "Cancella e riprendi" on the maximized plot: clear and the default plot again;
-//   6. an activation of Form2 (axes and 3600 points, twice).
+//   4. and 5. the same two as the program draws these 1e6 steps: spread over the thread pool;
+//   6. a whole default activation of Form4 (axes, ellipses, curve);
+//   7. "Cancella e riprendi" on the maximized plot: clear and the default plot again;
+//   8. an activation of Form2 (axes and 3600 points, twice).
 //
-// The last lines give the ratios 2 / 1 and 3 / 1 measured in this same run, then those of a long
-// run: a whole 1e8-step CALCOLA as the program makes it (spread over the cores, with its progress
-// window), without and with level lines, over the single-core arithmetic of the same steps, and
-// the longest time the event loop was held during those runs.
+// The last lines give the ratios 2 / 1, 3 / 1 (one core against one core) and 4 / 1, 5 / 1 (the
+// pool against one core) measured in this same run, then those of a long run: a whole 1e8-step
+// CALCOLA as the program makes it (spread over the cores, with its progress window), without and
+// with level lines, over the single-core arithmetic of the same steps, and the longest time the
+// event loop was held during those runs.
 
 #include "app/messagebox.h"
 #include "app/shell.h"
@@ -33,7 +36,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,21 +98,30 @@ void floor_arithmetic(benchmark::State &state) {
     state.counters["steps"] = kSteps + 1;
 }
 
-void calcola(benchmark::State &state, bool levelLines) {
+// CALCOLA on one core, or spread over the pool as the program spreads runs this long.
+void calcola(benchmark::State &state, bool levelLines, bool parallel) {
     Form4 &f = million().form4();
     RasterSurface &surface = f.ui()->surface->raster();
+    f.setParallelFrom(parallel ? Form4::kParallelFrom : std::numeric_limits<std::uint64_t>::max());
     for (auto _ : state) {
         f.CALCOLA(surface, levelLines);
         benchmark::ClobberMemory();
     }
+    f.setParallelFrom(Form4::kParallelFrom);
     state.counters["steps"] = kSteps + 1;
 }
 
 void calcola_points(benchmark::State &state) {
-    calcola(state, false);
+    calcola(state, false, false);
 }
 void calcola_levels(benchmark::State &state) {
-    calcola(state, true);
+    calcola(state, true, false);
+}
+void calcola_parallel_points(benchmark::State &state) {
+    calcola(state, false, true);
+}
+void calcola_parallel_levels(benchmark::State &state) {
+    calcola(state, true, true);
 }
 
 void form4_activation(benchmark::State &state) {
@@ -142,6 +156,14 @@ constexpr int kRepetitions = 7;
 BENCHMARK(floor_arithmetic)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(kRepetitions);
 BENCHMARK(calcola_points)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(kRepetitions);
 BENCHMARK(calcola_levels)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(kRepetitions);
+BENCHMARK(calcola_parallel_points)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.3)
+    ->Repetitions(kRepetitions);
+BENCHMARK(calcola_parallel_levels)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.3)
+    ->Repetitions(kRepetitions);
 BENCHMARK(form4_activation)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(form4_replot)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(form2_activation)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
@@ -224,9 +246,10 @@ int main(int argc, char **argv) {
 
     auto &ns = reporter.nanoseconds;
     const double steps = kSteps + 1;
-    for (const char *name : {"floor_arithmetic", "calcola_points", "calcola_levels"}) {
+    for (const char *name : {"floor_arithmetic", "calcola_points", "calcola_levels",
+                             "calcola_parallel_points", "calcola_parallel_levels"}) {
         if (ns.count(name))
-            std::printf("ns/step %-17s %.1f\n", name, ns[name] / steps);
+            std::printf("ns/step %-23s %.1f\n", name, ns[name] / steps);
     }
     if (ns.count("form4_activation"))
         std::printf("default Form4 activation %.3f ms\n", ns["form4_activation"] / 1e6);
@@ -235,10 +258,15 @@ int main(int argc, char **argv) {
                     ns["form4_replot"] * 1000 / 1e9);
     if (ns.count("form2_activation"))
         std::printf("Form2 activation %.3f ms\n", ns["form2_activation"] / 1e6);
-    if (ns.count("floor_arithmetic") && ns.count("calcola_points") && ns.count("calcola_levels")) {
-        std::printf("ratio points/floor %.2f\n", ns["calcola_points"] / ns["floor_arithmetic"]);
-        std::printf("ratio levels/floor %.2f\n", ns["calcola_levels"] / ns["floor_arithmetic"]);
-    }
+    // Each ratio once both of its times are there (a --benchmark_filter may leave some out).
+    const auto ratio = [&ns](const char *label, const char *name) {
+        if (ns.count("floor_arithmetic") && ns.count(name))
+            std::printf("ratio %s/floor %.2f\n", label, ns[name] / ns["floor_arithmetic"]);
+    };
+    ratio("points", "calcola_points");
+    ratio("levels", "calcola_levels");
+    ratio("parallel-points", "calcola_parallel_points");
+    ratio("parallel-levels", "calcola_parallel_levels");
 
     // The long runs last seconds each: measured once, outside the benchmark library's loop.
     {

@@ -14,7 +14,9 @@
 #include "walk.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cfloat>
@@ -160,6 +162,82 @@ private slots:
         QCOMPARE(parallel.colour, serial.colour);
         QCOMPARE(parallel.E1, serial.E1);
         QCOMPARE(parallel.penWidth, serial.penWidth);
+        QVERIFY(messages->texts.isEmpty());
+    }
+
+    // Form4 made larger while a long run goes on: every step is drawn at the scale and in the
+    // picture size the run began with, pixel for pixel the serial drawing of the same steps, and
+    // the retained picture grows with the window as it always does. The run is driven here so
+    // that the window grows between two of its drawings, and is cancelled only after a drawing
+    // begun at the new size.
+    void resizedRunKeepsItsScale_data() {
+        QTest::addColumn<bool>("levelLines");
+        QTest::newRow("points") << false;
+        QTest::newRow("level lines") << true;
+    }
+    void resizedRunKeepsItsScale() {
+        QFETCH(bool, levelLines);
+        // On two threads the serial drawing to compare with takes about as long as the run.
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(2);
+        const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
+
+        Form4 &f = walkToPlot(*shell);
+        f.ui()->resize(1100, 800);
+        settle();
+        RasterSurface &surface = raster(f);
+        const QSize before = surface.size();
+        const QList<QRgb> table = surface.picture().colorTable();
+        RasterSurface serial(RasterSurface::Memory::Retained, table[0], table[17]);
+        serial.setSize(before);
+        for (RasterSurface *s : {&surface, &serial}) {
+            shell->form3().Miocolor = 4;
+            s->clear();
+            f.plot(*s);
+        }
+        QVERIFY(serial.picture() == surface.picture());
+
+        f.AF0 = 1e9; // far more steps than the run makes before it is cancelled
+        f.DIF = (f.AFn - f.AF1) / f.AF0;
+        f.EDIF = 90 / f.AF0;
+        TransitionSetup setup;
+        setup.curve = {f.P1,         f.Va,         f.Vb,  f.Vc,  f.Vd,
+                       f.OX.value(), f.OY.value(), f.AF1, f.DIF, f.EDIF};
+        setup.CX = f.CX;
+        setup.CY = f.CY;
+        setup.steps = transitionSteps(f.AF0);
+        setup.levelLines = levelLines;
+        const qint16 colour = 6;
+
+        const QSize larger(1500, 1000);
+        TransitionRun run(surface, setup, TransitionColours::of(colour));
+        int drawings = 0, drawnAtLarger = -1;
+        run.start([&] {
+            if (run.finished())
+                return;
+            ++drawings;
+            // The next drawing began just before this call, at the size seen here.
+            if (drawnAtLarger < 0 && surface.size() != before)
+                drawnAtLarger = drawings + 1;
+            if (drawings == 1)
+                f.ui()->resize(larger);
+            if (drawnAtLarger > 0 && drawings >= drawnAtLarger)
+                run.cancel();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(run.finished(), 120000);
+        QVERIFY(drawnAtLarger > 0);
+        QVERIFY(run.outcome().steps < setup.steps);
+        QVERIFY(surface.size().width() > before.width());
+        QCOMPARE(surface.picture().size(), surface.size());
+
+        qint16 serialColour = colour;
+        double E1 = 0;
+        setup.steps = run.outcome().steps;
+        drawTransitionSteps(serial, setup, serialColour, E1);
+        QCOMPARE(E1, run.outcome().E1);
+        serial.setSize(surface.size()); // grows blank beyond what was drawn
+        QVERIFY(serial.picture() == surface.picture());
         QVERIFY(messages->texts.isEmpty());
     }
 

@@ -8,10 +8,14 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <cstring>
+#include <new>
 
 void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 &colourIndex,
                          double &E1) {
@@ -82,15 +86,30 @@ constexpr std::uint64_t kGenerationSteps = std::uint64_t(1) << 30;
 
 } // namespace
 
+PixelKeys::PixelKeys(std::size_t count) : bytes_(count * sizeof(std::uint32_t)) {
+    if (bytes_ == 0)
+        return;
+    void *pages = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw std::bad_alloc();
+    keys_ = static_cast<std::uint32_t *>(pages);
+}
+
+PixelKeys::~PixelKeys() {
+    if (keys_ != nullptr)
+        munmap(keys_, bytes_);
+}
+
 struct TransitionRun::Chunk {
     std::uint64_t first = 0;
     std::uint32_t count = 0;
     double E1 = 0; // the blend angle before the first step
-    // What the point pass found: the plotted steps (their offsets, for the level lines), the first
-    // of them, and the pixels touched.
+    // What the point pass found: how many steps were plotted and the first of them, which ones
+    // (with level lines: a bit a step, 4 kB, made here with the chunk rather than grown in the
+    // pool's threads, whose malloc heaps would keep it after the run), and the pixels touched.
     std::uint32_t plotted = 0;
     std::int64_t firstPlotted = -1;
-    std::vector<std::uint32_t> plottedAt;
+    std::vector<std::uint64_t> plottedSteps;
     Box box;
     std::uint64_t plottedBefore = 0; // in the run, once the chunks before are counted
     bool pointsDone = false;         // the lines pass begins only after it
@@ -101,7 +120,9 @@ TransitionRun::TransitionRun(RasterSurface &surface, const TransitionSetup &setu
                              TransitionColours colours)
     : surface_(surface), setup_(setup), colours_(colours),
       pointsOnly_(!setup.levelLines && colours.firstPoint == colours.point),
-      geometry_(surface.geometry()) {
+      geometry_(surface.geometry()),
+      keys_(static_cast<std::size_t>(std::max(geometry_.width, 0)) *
+            static_cast<std::size_t>(std::max(geometry_.height, 0))) {
     maxJobs_ = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     drawTimer_.setInterval(kDrawInterval);
     connect(&drawTimer_, &QTimer::timeout, this, [this] {
@@ -140,10 +161,6 @@ void TransitionRun::finishNow() {
 }
 
 void TransitionRun::beginGeneration() {
-    const auto pixels =
-        static_cast<std::size_t>(geometry_.width) * static_cast<std::size_t>(geometry_.height);
-    if (keys_.size() != pixels)
-        keys_.assign(pixels, 0);
     generationStart_ = nextStep_;
     chunks_.clear();
     ordered_ = 0;
@@ -176,27 +193,38 @@ void TransitionRun::pointPass(Chunk &c) const {
             c.firstPlotted = k;
         ++c.plotted;
         if (setup_.levelLines)
-            c.plottedAt.push_back(k);
+            c.plottedSteps[k / 64] |= std::uint64_t(1) << (k % 64);
     }
 }
 
 // Every fifth plotted point of the run gets its level line.
 void TransitionRun::linePass(Chunk &c) const {
     const std::uint64_t base = c.first - generationStart_;
-    for (std::size_t n = firstLineAt(c.plottedBefore); n < c.plottedAt.size(); n += 5) {
-        const std::uint32_t k = c.plottedAt[n];
-        double unused = 0; // the partner points do not depend on the blend angle
-        const TransitionPoint p =
-            transitionStep(setup_.curve, static_cast<double>(c.first + k), unused);
-        std::array<float, 4> e;
-        if (!levelLineEnds(p, setup_.CX, setup_.CY, e))
-            continue;
-        const std::uint32_t key = pointKey(base + k) + 1;
-        geometry_.onePixelLine(e[0], e[1], e[2], e[3], [&](int px, int py) {
-            raise(px, py, key);
-            c.box.add(px, py);
-        });
+    const std::size_t firstLine = firstLineAt(c.plottedBefore);
+    std::size_t n = 0; // plotted points of the chunk so far
+    for (std::size_t word = 0; word < c.plottedSteps.size(); ++word) {
+        for (std::uint64_t bits = c.plottedSteps[word]; bits != 0; bits &= bits - 1, ++n) {
+            if (n % 5 == firstLine)
+                drawLevelLine(c, base,
+                              static_cast<std::uint32_t>(64 * word) +
+                                  static_cast<std::uint32_t>(std::countr_zero(bits)));
+        }
     }
+}
+
+// The level line of the chunk's step k, whose keys in the generation start at base.
+void TransitionRun::drawLevelLine(Chunk &c, std::uint64_t base, std::uint32_t k) const {
+    double unused = 0; // the partner points do not depend on the blend angle
+    const TransitionPoint p =
+        transitionStep(setup_.curve, static_cast<double>(c.first + k), unused);
+    std::array<float, 4> e;
+    if (!levelLineEnds(p, setup_.CX, setup_.CY, e))
+        return;
+    const std::uint32_t key = pointKey(base + k) + 1;
+    geometry_.onePixelLine(e[0], e[1], e[2], e[3], [&](int px, int py) {
+        raise(px, py, key);
+        c.box.add(px, py);
+    });
 }
 
 // One pass over a chunk on the pool; its report comes back to this thread as a queued call, and
@@ -234,7 +262,7 @@ void TransitionRun::pump() {
             firstPlottedStep_ = static_cast<std::int64_t>(c.first) + c.firstPlotted;
         c.plottedBefore = plottedOrdered_;
         plottedOrdered_ += c.plotted;
-        if (setup_.levelLines && c.plottedAt.size() > firstLineAt(c.plottedBefore))
+        if (setup_.levelLines && c.plotted > firstLineAt(c.plottedBefore))
             launch(c, c.lines, &TransitionRun::linePass, nullptr);
     }
     const std::uint64_t steps = setup_.steps;
@@ -249,6 +277,8 @@ void TransitionRun::pump() {
         chunk->first = nextStep_;
         chunk->count = count;
         chunk->E1 = nextE1_;
+        if (setup_.levelLines)
+            chunk->plottedSteps.assign((count + 63) / 64, 0);
         nextE1_ = repeatedSum(nextE1_, setup_.curve.EDIF, count);
         nextStep_ += count;
         chunks_.push_back(std::move(chunk));

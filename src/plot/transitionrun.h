@@ -41,6 +41,26 @@ struct TransitionOutcome {
 void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 &colourIndex,
                          double &E1);
 
+// A key for each pixel of a run's picture, in zeroed pages of their own, mapped when the run
+// begins and given back whole when it ends; only the pages the run touches become resident. Taken
+// from malloc, the buffer (8 MB at 1920 x 1080) would, once freed, raise glibc's threshold for
+// blocks mapped apart to its size, and with it the threshold for giving memory back: from then on
+// the blocks up to that size that the program and the pool's threads free would mostly be kept in
+// malloc's heaps, not given back.
+class PixelKeys {
+public:
+    explicit PixelKeys(std::size_t count);
+    ~PixelKeys();
+    PixelKeys(const PixelKeys &) = delete;
+    PixelKeys &operator=(const PixelKeys &) = delete;
+
+    std::uint32_t &operator[](std::size_t k) const { return keys_[k]; }
+
+private:
+    std::uint32_t *keys_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
 // A run too long to hold the event loop for. The arithmetic of the steps and the pixels they
 // set are spread over Qt's thread pool in chunks of steps. Each chunk raises, for each pixel it
 // touches, a key that grows with the step and puts a step's level line after its point; the
@@ -76,6 +96,7 @@ private:
     void drawGeneration();
     void pointPass(Chunk &chunk) const;
     void linePass(Chunk &chunk) const;
+    void drawLevelLine(Chunk &chunk, std::uint64_t base, std::uint32_t step) const;
     void raise(int x, int y, std::uint32_t key) const;
 
     RasterSurface &surface_;
@@ -94,7 +115,7 @@ private:
 
     // The generation: chunks launched since the keys were last turned into colours. Keys count
     // steps from its first one.
-    mutable std::vector<std::uint32_t> keys_;
+    const PixelKeys keys_;
     std::uint64_t generationStart_ = 0;
     std::deque<std::unique_ptr<Chunk>> chunks_;
     std::size_t ordered_ = 0; // chunks whose plotted points have been counted in order
