@@ -131,7 +131,7 @@ wait_for("Form2 with the bar focused", lambda: focused("Form2", BAR))
 # change is announced; the value box says the same in the Italian way.
 wait_for("the bar at 0.51", lambda: abs(value_of("Form2", BAR) - 0.51) < 1e-9)
 bar = control("Form2", BAR)
-if abs(bar.get_minimum_increment() - 0.02) > 1e-9 and bar.get_minimum_increment() != 0:
+if abs(bar.get_minimum_increment() - 0.02) > 1e-9:
     fail("the bar's step is %r" % bar.get_minimum_increment())
 if abs(bar.get_maximum_value() - 1.11) > 1e-9:
     fail("the bar's maximum is %r" % bar.get_maximum_value())
