@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/fieldedit.h"
 #include "app/translations.h"
+#include "surface/surfacewidget.h"
 #include "walk.h"
 
 #include <QAccessible>
@@ -48,6 +50,103 @@ private slots:
         form2.ui()->Text1->setFocus();
         QVERIFY(!bar->hasFocus());
         QVERIFY(focused != bar->grab().toImage());
+    }
+
+    // Enter and the keypad's Enter press the focused button, as Space does; with the focus
+    // elsewhere they press nothing.
+    void enterPressesTheFocusedButton() {
+        shell->start();
+        settle();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        Form2 &form2 = shell->form2();
+        QVERIFY(form2.window() != nullptr && form2.window()->isVisible());
+        QTest::keyClick(form2.ui()->HScroll1, Qt::Key_Right);
+        QTest::keyClick(form2.ui()->HScroll1, Qt::Key_Enter, Qt::KeypadModifier);
+        settle();
+        QVERIFY(shell->form3().window() == nullptr);
+        form2.ui()->Command1->setFocus();
+        QTest::keyClick(form2.ui()->Command1, Qt::Key_Return, Qt::ControlModifier);
+        settle();
+        QVERIFY(shell->form3().window() == nullptr);
+        QTest::keyClick(form2.ui()->Command1, Qt::Key_Enter, Qt::KeypadModifier);
+        settle();
+        Form3 &form3 = shell->form3();
+        QVERIFY(form3.window() != nullptr && form3.window()->isVisible());
+        form3.ui()->Text1->setFocus();
+        QTest::keyClick(form3.ui()->Text1, Qt::Key_Return);
+        settle();
+        QVERIFY(shell->form4().window() == nullptr);
+        QVERIFY(messages->texts.isEmpty());
+    }
+
+    // The bar's value, for a screen reader, is the ratio the value box shows; set from there, it
+    // moves the bar as a click would.
+    void theBarsValueIsTheRatio() {
+        Form2 &form2 = walkToCalibration(*shell);
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(form2.ui()->HScroll1);
+        QVERIFY(bar != nullptr && bar->valueInterface() != nullptr);
+        QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("0,51"));
+        QTest::keyClick(form2.ui()->HScroll1, Qt::Key_Right);
+        QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("0,55"));
+        QCOMPARE(bar->valueInterface()->currentValue().toDouble(), 0.55);
+        QCOMPARE(bar->valueInterface()->maximumValue().toDouble(), 1.11);
+        bar->valueInterface()->setCurrentValue(0.61);
+        QCOMPARE(form2.ui()->HScroll1->value(), 5);
+        QCOMPARE(form2.ui()->Text1->text(), QStringLiteral("0,61"));
+        QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("0,61"));
+    }
+
+    // The drawing is a named picture whose description follows every plot and clear.
+    void theDrawingIsDescribed() {
+        Form4 &form4 = walkToPlot(*shell, {"20", "10", "10", "5", "90,5", "145", "270"});
+        QAccessibleInterface *drawing = QAccessible::queryAccessibleInterface(form4.ui()->surface);
+        QCOMPARE(drawing->role(), QAccessible::Graphic);
+        QCOMPARE(drawing->text(QAccessible::Name), QStringLiteral("Grafico"));
+        auto described = [drawing](const QStringList &parts) {
+            const QString text = drawing->text(QAccessible::Description);
+            for (const QString &p : parts) {
+                if (!text.contains(p))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY2(described({"semiassi 20 e 10", "semiassi 10 e 5", "O′ (30; 20)", "ALFA0 90,5",
+                            "ALFA1 145", "ALFAn 270", "Una curva", "senza linee di livello"}),
+                 qPrintable(drawing->text(QAccessible::Description)));
+        QTest::mouseClick(form4.ui()->Command4, Qt::LeftButton);
+        QTest::mouseClick(form4.ui()->Command4, Qt::LeftButton);
+        QVERIFY(described({"3 curve di transizione sovrapposte", "con le linee di livello"}));
+        form4.ui()->Text1->setText(QStringLiteral("-7"));
+        QTest::mouseClick(form4.ui()->Command2, Qt::LeftButton);
+        QVERIFY(described({"O′ (-7; 20)", "Una curva", "senza linee di livello"}));
+        // A clear whose plot stops at a refused field leaves nothing drawn.
+        form4.ui()->Text1->setText(QStringLiteral("x"));
+        QTest::mouseClick(form4.ui()->Command2, Qt::LeftButton);
+        QCOMPARE(drawing->text(QAccessible::Description),
+                 QStringLiteral("Nessuna curva tracciata."));
+    }
+
+    // A refused field says so in its description while it is red, and only then.
+    void aRefusedFieldIsDescribedSo() {
+        Form3 &form3 = walkToParameters(*shell);
+        QLineEdit *field = form3.ui()->Text2;
+        const QString tooltip = accessible(field, QAccessible::Description);
+        QCOMPARE(tooltip, field->toolTip());
+        field->setText(QStringLiteral("abc"));
+        QTest::mouseClick(form3.ui()->Command2, Qt::LeftButton);
+        settle();
+        QCOMPARE(accessible(field, QAccessible::Description),
+                 FieldEdit::kInvalidText + QLatin1Char(' ') + tooltip);
+        // A zero ALFA0 is refused without the red marking, and without the description.
+        field->setText(QStringLiteral("10"));
+        form3.ui()->Text6->setText(QStringLiteral("0"));
+        QTest::mouseClick(form3.ui()->Command2, Qt::LeftButton);
+        settle();
+        QCOMPARE(accessible(form3.ui()->Text6, QAccessible::Description),
+                 form3.ui()->Text6->toolTip());
+        form3.Form_Activate();
+        QCOMPARE(accessible(field, QAccessible::Description), tooltip);
     }
 
     // Every control a screen reader reaches has a name of its own on its screen, and the fields

@@ -1,12 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/calibrationbar.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
 CalibrationBar::CalibrationBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void CalibrationBar::setScale(double offset, double step) {
+    offset_ = offset;
+    step_ = step;
+}
+
+int CalibrationBar::positionOf(double value) const {
+    return qBound(minimum(), qRound((value - offset_) / step_), maximum());
+}
+
+void CalibrationBar::showValue(double value, const QString &text) {
+    if (value == shownValue_ && text == shownText_)
+        return;
+    shownValue_ = value;
+    shownText_ = text;
+    QAccessibleValueChangeEvent event(this, value);
+    QAccessible::updateAccessibility(&event);
 }
 
 void CalibrationBar::keyPressEvent(QKeyEvent *event) {

@@ -2,12 +2,12 @@
 #include "app/controls.h"
 
 #include "app/calibrationbar.h"
+#include "app/fieldedit.h"
 #include "app/noteview.h"
 #include "app/twips.h"
 #include "app/wrapbutton.h"
 
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include <map>
@@ -24,7 +24,7 @@ QWidget *make(const Control &c, QWidget *parent) {
         return label;
     }
     case Control::Field:
-        return new QLineEdit(c.text, parent);
+        return new FieldEdit(c.text, parent);
     case Control::Button:
     case Control::WrapButton: {
         QPushButton *button = c.kind == Control::Button ? new QPushButton(c.text, parent)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/shell.h"
 
+#include "app/access.h"
 #include "app/form1.h"
 #include "app/longtask.h"
 #include "app/messagebox.h"
@@ -22,6 +23,8 @@
 
 Shell::Shell(MessageBox &messages, Quit quit) : messages_(messages), quit_(std::move(quit)) {
     WindowSystem::install();
+    installAccessibleInterfaces();
+    qApp->installEventFilter(new EnterPressesButton(this));
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Shell::focusWindowChanged);
 }
 

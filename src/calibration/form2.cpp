@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calibration/form2.h"
 
+#include "app/calibrationbar.h"
 #include "app/controls.h"
 #include "app/degrees.h"
 #include "app/shell.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr float kScaleWidth = 146367.36f;  // 146367.359375 in single precision
 constexpr double kRadius = 36367.36328125; // the single-precision 36367.363, used as a double
 constexpr double kStartRatio = 0.51;
+constexpr double kRatioStep = 0.02;
 constexpr double kThreshold = 0.53;
 constexpr int kCircleColour = 4;
 } // namespace
@@ -29,6 +31,9 @@ QWidget *Form2::createWindow() {
 
     // The surface fills the client area behind the controls, which are made after it.
     w->surface = SurfaceWidget::fill(w, SurfaceWidget::Memory::NotRetained);
+    w->surface->setAccessibleName(QStringLiteral("Figura di prova"));
+    w->surface->setAccessibleDescription(QStringLiteral(
+        "Una circonferenza disegnata con il rapporto scelto tra altezza e larghezza"));
 
     using C = Control;
     // One row a control, in the order of Control's members.
@@ -50,7 +55,10 @@ QWidget *Form2::createWindow() {
          {360, 240, 9135, 495}},
     });
     // clang-format on
-    w->HScroll1 = c.get<QScrollBar>("HScroll1");
+    auto *bar = c.get<CalibrationBar>("HScroll1");
+    w->HScroll1 = bar;
+    // What a screen reader hears as the bar's value is the ratio that its position gives.
+    bar->setScale(kStartRatio, kRatioStep);
     w->HScroll1->setRange(1, 30);
     w->HScroll1->setSingleStep(1);
     w->HScroll1->setPageStep(1);
@@ -90,7 +98,7 @@ void Form2::HScroll1_Change() {
 }
 
 void Form2::scrollChanged(int value, Surface &surface) {
-    const double ratio = value * 0.02 + kStartRatio;
+    const double ratio = value * kRatioStep + kStartRatio;
     // A taller figure would hide under the flatter ones drawn so far, so only then is the
     // picture cleared; moving right leaves the earlier figures on screen.
     if (Incr > ratio)
@@ -142,6 +150,9 @@ QString Form2::ratioText(double ratio) {
 }
 
 void Form2::showRatio() {
-    if (Form2Window *w = ui())
-        w->Text1->setText(ratioText(Incr));
+    if (Form2Window *w = ui()) {
+        const QString text = ratioText(Incr);
+        w->Text1->setText(text);
+        static_cast<CalibrationBar *>(w->HScroll1)->showValue(Incr, text);
+    }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "parameters/fieldreader.h"
 
+#include "app/fieldedit.h"
 #include "app/shell.h"
 
 #include <QLineEdit>
@@ -15,6 +16,9 @@ void setFieldColour(QLineEdit &field, const QColor &colour) {
     QPalette p = field.palette();
     p.setColor(QPalette::Base, colour);
     field.setPalette(p);
+    // A screen reader hears the red marking as the field's invalid state.
+    if (auto *edit = qobject_cast<FieldEdit *>(&field))
+        edit->setInvalid(colour == kFieldRejected);
 }
 
 std::optional<double> parseNumber(const QString &text, const QLocale &locale) {

@@ -49,7 +49,8 @@ QWidget *Form3::createWindow() {
          "Semiasse verticale b dell’ellisse A: y = b · sin α", "Frame1"},
         {"Label7", C::Label, "Valore di ALFA0", {2280, 720, 1215, 255}, -1, {}, {}, "Frame1", "Text6"},
         {"Text6",  C::Field, "90", {3720, 720, 615, 375}, 6, "Valore di ALFA0",
-         "ALFA0: il numero di passi della curva di transizione, un punto per passo; non può essere 0",
+         "ALFA0: l’ultimo angolo parametrico sull’ellisse A, in gradi; la curva di transizione fa "
+         "un passo, un punto, per grado da 0 ad ALFA0; non può essere 0",
          "Frame1"},
         {"Frame2", C::Frame, "ELLISSE B", {720, 3240, 4935, 2175}},
         {"Label5", C::Label, " Asse Maggiore", {240, 480, 1215, 255}, -1, {}, {}, "Frame2", "Text3"},

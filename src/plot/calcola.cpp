@@ -36,6 +36,8 @@ void Form4::CALCOLA(Surface &surface, bool levelLines) {
         return;
     }
     qint16 &Miocolor = shell_.form3().Miocolor;
+    ++plotsSinceClear_;
+    levelLinesSinceClear_ = levelLinesSinceClear_ || levelLines;
 
     Miocolor = nextColour(Miocolor);
     E1 = 0;

@@ -39,6 +39,10 @@ QWidget *Form4::createWindow() {
 
     // The plot lies on the surface underneath every control.
     w->surface = SurfaceWidget::fill(w, SurfaceWidget::Memory::Retained);
+    plotsSinceClear_ = 0;
+    levelLinesSinceClear_ = false;
+    w->surface->setAccessibleName(QStringLiteral("Grafico"));
+    w->surface->setAccessibleDescription(figureDescription());
 
     // The buttons, then the large label, so that the small captions and the fields made after it
     // stand in front of it.
@@ -100,8 +104,10 @@ QWidget *Form4::createWindow() {
 }
 
 void Form4::Form_Activate() {
-    if (Form4Window *w = ui())
+    if (Form4Window *w = ui()) {
         plot(w->surface->raster());
+        describeFigure();
+    }
 }
 
 void Form4::Command1_Click() {
@@ -111,6 +117,8 @@ void Form4::Command1_Click() {
 void Form4::Command2_Click() {
     if (Form4Window *w = ui()) {
         w->surface->raster().clear();
+        plotsSinceClear_ = 0;
+        levelLinesSinceClear_ = false;
         Form_Activate();
     }
 }
@@ -120,8 +128,10 @@ void Form4::Command3_Click() {
 }
 
 void Form4::Command4_Click() {
-    if (Form4Window *w = ui())
+    if (Form4Window *w = ui()) {
         CALCOLA(w->surface->raster(), true);
+        describeFigure();
+    }
 }
 
 // A field of O' that reads as a number again loses its red marking.
@@ -218,12 +228,39 @@ bool Form4::printOn(QPrinter &printer) {
     return false;
 }
 
+namespace {
+// A value of the plot as the caption and the description write it.
+QString n(double v) {
+    return QLocale().toString(v, 'g', 15);
+}
+} // namespace
+
 QString Form4::figureCaption() const {
-    const QLocale l;
-    auto n = [&l](double v) { return l.toString(v, 'g', 15); };
     return QStringLiteral("A: %1 × %2    B: %3 × %4    O′: (%5; %6)    ALFA0: %7    ALFA1: %8    "
                           "ALFAn: %9")
         .arg(n(Va), n(Vb), n(Vc), n(Vd), n(OX.value()), n(OY.value()), n(AF0), n(AF1), n(AFn));
+}
+
+QString Form4::figureDescription() const {
+    if (plotsSinceClear_ == 0)
+        return QStringLiteral("Nessuna curva tracciata.");
+    const QString piled =
+        plotsSinceClear_ == 1
+            ? QStringLiteral("Una curva di transizione tracciata")
+            : QStringLiteral("%1 curve di transizione sovrapposte").arg(plotsSinceClear_);
+    return QStringLiteral("Ellisse A di semiassi %1 e %2, centrata nell’origine O; ellisse B di "
+                          "semiassi %3 e %4, centrata in O′ (%5; %6). Curva di transizione da A "
+                          "a B con ALFA0 %7, ALFA1 %8, ALFAn %9. ")
+               .arg(n(Va), n(Vb), n(Vc), n(Vd), n(OX.value()), n(OY.value()), n(AF0), n(AF1),
+                    n(AFn)) +
+           piled + QStringLiteral(" dall’ultima cancellazione; ") +
+           (levelLinesSinceClear_ ? QStringLiteral("con le linee di livello.")
+                                  : QStringLiteral("senza linee di livello."));
+}
+
+void Form4::describeFigure() {
+    if (Form4Window *w = ui())
+        w->surface->setAccessibleDescription(figureDescription());
 }
 
 void Form4::plot(Surface &surface) {

@@ -56,6 +56,9 @@ public:
     bool printOn(QPrinter &printer);
     // The line under the figure on paper: the values of the last plot.
     QString figureCaption() const;
+    // What a screen reader says of the drawing: the same values in words, how many curves lie on
+    // it since it was last cleared, and whether level lines were drawn among them.
+    QString figureDescription() const;
     // Where the file dialog starts: the folder and name chosen last in this run.
     QString savePath() const { return savePath_; }
 
@@ -94,5 +97,8 @@ protected:
 private:
     QString savePath_;
     std::uint64_t parallelFrom_ = kParallelFrom;
+    int plotsSinceClear_ = 0;
+    bool levelLinesSinceClear_ = false;
+    void describeFigure();
     void readCentreField(QLineEdit *field, FieldValue &variable, const QString &message);
 };
