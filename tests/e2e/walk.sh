@@ -390,6 +390,9 @@ differ=$(compare -metric AE "$out/e2e-scale-maximized-crop.png" "$out/e2e-scale-
 [ "$differ" = 0 ] || fail "the run un-maximized drew at another scale: $differ pixels differ below the controls"
 click "$f4" 120 68
 active_is "$f3" || fail "RIPRENDI did not bring Form3 back"
+# What the long runs leave: a run's buffers are given back when it ends.
+memory=$(awk '/VmHWM|VmRSS/ {printf "%s %s %s  ", $1, $2, $3}' "/proc/$app/status")
+echo "memory after the long runs (three cancelled, two finished): $memory" | tee -a "$out/figures.txt"
 
 step "ESCI ends the program with status 0"
 click "$f3" 136 424
