@@ -32,6 +32,14 @@ end_private() {
     rm -rf "$1"
 }
 
+# Tries a check until it holds, for at most 30 s.   eventually COMMAND...
+eventually() {
+    local end=$((SECONDS + 30))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
 wait_window() { # title -> window id
     local w=""
     for _ in $(seq 1 150); do

@@ -52,14 +52,6 @@ click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 size_of() { xdotool getwindowgeometry --shell "$1" | awk -F= '/WIDTH|HEIGHT/ {printf "%s ", $2}'; }
 shot() { import -window "$1" "$out/$2.png"; }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:- ; }
-# Tries a check until it holds, for at most 30 s.   eventually COMMAND...
-eventually() {
-    local end=$((SECONDS + 30))
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.1
-    done
-}
 maximized() { # window -> status: the window manager has made it (nearly) as large as the screen
     local w h
     read -r w h <<<"$(size_of "$1")"

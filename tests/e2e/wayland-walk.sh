@@ -40,14 +40,6 @@ click() { # window x y
     sleep 0.1
     input xdotool mousemove $((X + $2)) $((Y + $3)) click 1
 }
-# Tries a check until it holds, for at most 30 s.   eventually COMMAND...
-eventually() {
-    local end=$((SECONDS + 30))
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.1
-    done
-}
 # Form2, Form3 and Form4 open maximized: as wide as the desktop, nearly as high.
 is_maximized() { # window
     local X Y WIDTH HEIGHT
