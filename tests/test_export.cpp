@@ -395,10 +395,15 @@ private slots:
         FailingDevice device(room, error);
         QCOMPARE(FigureExport::write(device, format, figure, "A: 20 × 10"), reason);
         QCOMPARE(device.failures, reason.isEmpty() ? 0 : 1);
-        if (reason.isEmpty())
-            QCOMPARE(device.taken, whole.data());
-        else
-            QCOMPARE(device.taken, whole.data().left(room));
+        const QByteArray expected = reason.isEmpty() ? whole.data() : whole.data().left(room);
+        if (format == FigureExport::Format::Png) {
+            QCOMPARE(device.taken, expected);
+        } else {
+            // A PDF holds the time it was made (and, with newer Qt, a new document id), so two
+            // writes differ in a few characters: the device takes as many bytes, from the start.
+            QCOMPARE(device.taken.size(), expected.size());
+            QVERIFY(expected.isEmpty() || device.taken.startsWith("%PDF-"));
+        }
     }
 
     // Saving over a file in the child process, which fails as a disk does when full (a file may

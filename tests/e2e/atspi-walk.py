@@ -105,12 +105,14 @@ def focused(title, name):
 
 
 def text_of(node):
-    return node.get_text(0, node.get_character_count())
+    # Through the interfaces by name: newer libatspi gives Accessible methods of its own that
+    # hide the Text interface's.
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
 
 
 def value_of(title, name):
     node = control(title, name)
-    return node.get_current_value() if node is not None else None
+    return Atspi.Value.get_current_value(node) if node is not None else None
 
 
 def announced(kind, name):
@@ -131,10 +133,10 @@ wait_for("Form2 with the bar focused", lambda: focused("Form2", BAR))
 # change is announced; the value box says the same in the Italian way.
 wait_for("the bar at 0.51", lambda: abs(value_of("Form2", BAR) - 0.51) < 1e-9)
 bar = control("Form2", BAR)
-if abs(bar.get_minimum_increment() - 0.02) > 1e-9:
-    fail("the bar's step is %r" % bar.get_minimum_increment())
-if abs(bar.get_maximum_value() - 1.11) > 1e-9:
-    fail("the bar's maximum is %r" % bar.get_maximum_value())
+if abs(Atspi.Value.get_minimum_increment(bar) - 0.02) > 1e-9:
+    fail("the bar's step is %r" % Atspi.Value.get_minimum_increment(bar))
+if abs(Atspi.Value.get_maximum_value(bar) - 1.11) > 1e-9:
+    fail("the bar's maximum is %r" % Atspi.Value.get_maximum_value(bar))
 events.clear()
 keys("Right")
 wait_for("the bar at 0.55", lambda: abs(value_of("Form2", BAR) - 0.55) < 1e-9)
