@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calibration/form2.h"
 
-#include "app/calibrationbar.h"
 #include "app/controls.h"
 #include "app/degrees.h"
 #include "app/shell.h"
@@ -55,10 +54,9 @@ QWidget *Form2::createWindow() {
          {360, 240, 9135, 495}},
     });
     // clang-format on
-    auto *bar = c.get<CalibrationBar>("HScroll1");
-    w->HScroll1 = bar;
+    w->HScroll1 = c.get<CalibrationBar>("HScroll1");
     // What a screen reader hears as the bar's value is the ratio that its position gives.
-    bar->setScale(kStartRatio, kRatioStep);
+    w->HScroll1->setScale(kStartRatio, kRatioStep);
     w->HScroll1->setRange(1, 30);
     w->HScroll1->setSingleStep(1);
     w->HScroll1->setPageStep(1);
@@ -153,6 +151,6 @@ void Form2::showRatio() {
     if (Form2Window *w = ui()) {
         const QString text = ratioText(Incr);
         w->Text1->setText(text);
-        static_cast<CalibrationBar *>(w->HScroll1)->showValue(Incr, text);
+        w->HScroll1->showValue(Incr, text);
     }
 }

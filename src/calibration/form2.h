@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/calibrationbar.h"
 #include "app/screen.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollBar;
 class Surface;
 class SurfaceWidget;
 
@@ -14,7 +14,7 @@ class SurfaceWidget;
 class Form2Window : public QWidget {
 public:
     SurfaceWidget *surface = nullptr;
-    QScrollBar *HScroll1 = nullptr;
+    CalibrationBar *HScroll1 = nullptr;
     QLineEdit *Text1 = nullptr;
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;

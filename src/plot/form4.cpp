@@ -39,8 +39,7 @@ QWidget *Form4::createWindow() {
 
     // The plot lies on the surface underneath every control.
     w->surface = SurfaceWidget::fill(w, SurfaceWidget::Memory::Retained);
-    plotsSinceClear_ = 0;
-    levelLinesSinceClear_ = false;
+    forgetPlots();
     w->surface->setAccessibleName(QStringLiteral("Grafico"));
     w->surface->setAccessibleDescription(figureDescription());
 
@@ -117,8 +116,7 @@ void Form4::Command1_Click() {
 void Form4::Command2_Click() {
     if (Form4Window *w = ui()) {
         w->surface->raster().clear();
-        plotsSinceClear_ = 0;
-        levelLinesSinceClear_ = false;
+        forgetPlots();
         Form_Activate();
     }
 }
@@ -256,6 +254,12 @@ QString Form4::figureDescription() const {
            piled + QStringLiteral(" dall’ultima cancellazione; ") +
            (levelLinesSinceClear_ ? QStringLiteral("con le linee di livello.")
                                   : QStringLiteral("senza linee di livello."));
+}
+
+// A new or cleared picture holds no plot.
+void Form4::forgetPlots() {
+    plotsSinceClear_ = 0;
+    levelLinesSinceClear_ = false;
 }
 
 void Form4::describeFigure() {

@@ -99,6 +99,7 @@ private:
     std::uint64_t parallelFrom_ = kParallelFrom;
     int plotsSinceClear_ = 0;
     bool levelLinesSinceClear_ = false;
+    void forgetPlots();
     void describeFigure();
     void readCentreField(QLineEdit *field, FieldValue &variable, const QString &message);
 };
