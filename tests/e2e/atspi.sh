@@ -1,8 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The screens as a screen reader meets them: the program on its X display with Qt's AT-SPI
-# bridge on, a private session bus and accessibility bus, and atspi-walk.py reading the tree
-# through AT-SPI while it drives the keyboard. Run inside xserver.sh.   atspi.sh PROGRAM
+# bridge on, beside the X server's private session bus and an accessibility bus, and
+# atspi-walk.py reading the tree through AT-SPI while it drives the keyboard. Run inside
+# xserver.sh.   atspi.sh PROGRAM
 set -u
 program=$1
 here=$(dirname "$0")
@@ -16,10 +17,8 @@ cleanup() {
     rm -rf "$rt"
 }
 trap cleanup EXIT
-read -r address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -s -d ' ')
-[ -n "${bus_pid:-}" ] || { echo "atspi.sh: no session bus" >&2; exit 1; }
-pids+=("$bus_pid")
-export DBUS_SESSION_BUS_ADDRESS=$address
+# The session bus is xserver.sh's, which ends it.
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "atspi.sh: no session bus: run inside xserver.sh" >&2; exit 1; }
 # Starting the accessibility bus now, so that its launcher is known to end it.
 gdbus call --session -d org.a11y.Bus -o /org/a11y/bus -m org.a11y.Bus.GetAddress >/dev/null ||
     { echo "atspi.sh: no accessibility bus" >&2; exit 1; }
