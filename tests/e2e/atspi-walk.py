@@ -2,7 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Walks the screens with the keyboard as a screen-reader user does and reads, through AT-SPI,
 what a screen reader is told: names, values, descriptions, states and the events that announce
-their changes. Every wait is on a condition.   atspi-walk.py PID"""
+their changes. Every wait is on a condition. The program is started here, once the events are
+listened for, so that none it sends at its start is missed; it is ended when the walk ends.
+  atspi-walk.py LOG COMMAND..."""
+import atexit
 import subprocess
 import sys
 import time
@@ -12,15 +15,13 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-PID = int(sys.argv[1])
 events = []
 
 
+# The events kept with their source; its name is asked when it is looked for, and asked again
+# while it cannot be had (a call to a busy program can time out), so that no event is lost.
 def on_event(event):
-    try:
-        events.append((event.type, event.source.get_name()))
-    except GLib.Error:
-        pass
+    events.append((event.type, event.source))
 
 
 listener = Atspi.EventListener.new(on_event)
@@ -28,6 +29,23 @@ for kind in ("object:property-change:accessible-value",
              "object:property-change:accessible-description"):
     listener.register(kind)
 GLib.timeout_add(50, lambda: True)  # the loop below wakes at least this often
+
+with open(sys.argv[1], "wb") as log:
+    program = subprocess.Popen(sys.argv[2:], stdout=log, stderr=subprocess.STDOUT)
+PID = program.pid
+
+
+def end_program():
+    if program.poll() is None:
+        program.terminate()
+        try:
+            program.wait(10)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            program.wait()
+
+
+atexit.register(end_program)
 
 
 def fail(what):
@@ -115,8 +133,15 @@ def value_of(title, name):
     return Atspi.Value.get_current_value(node) if node is not None else None
 
 
+def name_of(node):
+    try:
+        return node.get_name()
+    except GLib.Error:
+        return None
+
+
 def announced(kind, name):
-    return any(e == (kind, name) for e in events)
+    return any(t == kind and name_of(source) == name for t, source in events)
 
 
 BAR = "Rapporto tra altezza e larghezza della figura di prova"

@@ -8,11 +8,9 @@ set -u
 program=$1
 here=$(dirname "$0")
 rt=$(mktemp -d)
-pids=()
 cleanup() {
     # The accessibility bus launcher was started by the session bus; it ends its own bus.
     [ -n "${launcher:-}" ] && kill "$launcher" 2>/dev/null
-    [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$rt"
 }
@@ -24,10 +22,8 @@ gdbus call --session -d org.a11y.Bus -o /org/a11y/bus -m org.a11y.Bus.GetAddress
     { echo "atspi.sh: no accessibility bus" >&2; exit 1; }
 launcher=$(gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
     -m org.freedesktop.DBus.GetConnectionUnixProcessID org.a11y.Bus | tr -dc 0-9)
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=it_IT.UTF-8 LC_ALL= LANGUAGE=it "$program" \
-    >"$rt/program.log" 2>&1 &
-pids+=($!)
-/usr/bin/python3 "$here/atspi-walk.py" "$!"
+/usr/bin/python3 "$here/atspi-walk.py" "$rt/program.log" env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+    LANG=it_IT.UTF-8 LC_ALL= LANGUAGE=it "$program"
 status=$?
 [ $status -ne 0 ] && tail -n 20 "$rt/program.log" >&2
 exit $status
