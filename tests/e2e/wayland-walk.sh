@@ -97,6 +97,8 @@ round() {
     app=$!
     f1=$(wait_window Form1) || fail "round $k: no Form1"
     active_is "$f1" || fail "round $k: Form1 did not become the active window"
+    # Mutter takes the pointer to a window only once it shows it: the welcome note on the desktop.
+    settled "$f1" "wayland-form1-$k" 500 0 0 0 || fail "round $k: Form1 is not shown"
     click "$f1" 336 404
     f2=$(wait_window Form2) || fail "round $k: no Form2"
     active_is "$f2" || fail "round $k: Form2 did not become the active window"
