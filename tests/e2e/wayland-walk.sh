@@ -99,8 +99,18 @@ round() {
     active_is "$f1" || fail "round $k: Form1 did not become the active window"
     # Mutter takes the pointer to a window only once it shows it: the welcome note on the desktop.
     settled "$f1" "wayland-form1-$k" 500 0 0 0 || fail "round $k: Form1 is not shown"
-    click "$f1" 336 404
-    f2=$(wait_window Form2) || fail "round $k: no Form2"
+    # A click that Mutter gave no window (it can miss one on a window just mapped, on a loaded
+    # machine) is given again, as a user would, while no Form2 has come.
+    f2=""
+    for _ in 1 2 3; do
+        click "$f1" 336 404
+        for _ in $(seq 1 50); do
+            f2=$(xdotool search --onlyvisible --name '^Form2$' 2>/dev/null | tail -n 1 || true)
+            [ -n "$f2" ] && break 2
+            sleep 0.1
+        done
+    done
+    [ -n "$f2" ] || fail "round $k: no Form2"
     active_is "$f2" || fail "round $k: Form2 did not become the active window"
     maximized "$f2" Form2 "$k"
     still_whole "$k" shown "when shown"
