@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/x11exposes.h"
 #include "support.h"
 #include "surface/palette.h"
 #include "surface/rastersurface.h"
@@ -182,7 +183,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&c.window));
         const QRect hidden(0, 0, 100, 100); // lay under another window: holds the first dot
         c.drawDots();
-        c.surface->activationBegins({QRegion(0, 0, 300, 200) - hidden, 0, false});
+        c.surface->activationBegins(QRegion(0, 0, 300, 200) - hidden);
         QCOMPARE(c.red(), 1);                   // the hidden dot went before the screen draws
         c.drawDots();                           // the activation draws both again
         c.surface->windowSystemExposed(hidden); // the window comes to the front
@@ -194,7 +195,7 @@ private slots:
 
         // Exposes made before the activation began were settled before it drew.
         c.drawDots();
-        c.surface->activationBegins({QRegion(0, 0, 300, 200), 0, false});
+        c.surface->activationBegins(QRegion(0, 0, 300, 200));
         c.drawDots();
         c.surface->windowSystemExposed(QRegion(0, 0, 300, 200), true);
         QCOMPARE(c.red(), 2);
@@ -207,7 +208,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         surface->raster().point(10, 10, 12);
-        surface->activationBegins({QRegion(0, 0, 10, 10), 0, false});
+        surface->activationBegins(QRegion(0, 0, 10, 10));
         surface->windowSystemExposed(QRegion(0, 0, 300, 200));
         surface->windowSystemExposed(QRegion(0, 0, 300, 200));
         QCOMPARE(countColour(surface->image(), paletteColour(12)), 1);
@@ -227,11 +228,11 @@ private slots:
 
     // A number made just before a mark comes before it, also across the wrap of 16 bits.
     void exposeOrder() {
-        QVERIFY(WindowSystem::madeBefore(9, 10));
-        QVERIFY(!WindowSystem::madeBefore(10, 10));
-        QVERIFY(!WindowSystem::madeBefore(11, 10));
-        QVERIFY(WindowSystem::madeBefore(65535, 2));
-        QVERIFY(!WindowSystem::madeBefore(3, 65534));
+        QVERIFY(madeBefore(9, 10));
+        QVERIFY(!madeBefore(10, 10));
+        QVERIFY(!madeBefore(11, 10));
+        QVERIFY(madeBefore(65535, 2));
+        QVERIFY(!madeBefore(3, 65534));
     }
 
     // Coordinates that are not finite in single precision never draw, nor do they crash or leave

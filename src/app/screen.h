@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class ActivationListener;
 class Shell;
 
 // One screen of the program: an object that lives for the whole run and holds the screen's
@@ -23,6 +25,8 @@ public:
 
     // The activation handler, run by the shell's activation rule.
     virtual void Form_Activate() {}
+    // What in the open window is told that an activation begins, before the handler runs.
+    virtual QList<ActivationListener *> activationListeners() const { return {}; }
 
     // The open window, or null when it has not been made yet or was closed.
     QWidget *window() const { return window_.data(); }

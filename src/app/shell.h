@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QHash>
+#include "app/taskrunner.h"
+
 #include <QObject>
-#include <QPointer>
 
 #include <array>
 #include <functional>
 #include <memory>
 
+class ActivationGate;
 class LongTask;
 class MessageBox;
 class ProgressWindow;
@@ -20,7 +21,8 @@ class Form3;
 class Form4;
 
 // The application shell: the four screen objects, showing a screen, ending the program, the
-// message box, and the rule that decides when a screen's activation handler runs.
+// message box, and the rule that decides whether a screen's activation handler runs; the
+// activation gate decides when, and the task runner runs the long tasks.
 class Shell : public QObject {
     Q_OBJECT
 
@@ -51,44 +53,32 @@ public:
     void message(const QString &text);
 
     // Runs the task and returns once it has finished or been cancelled. A task that takes longer
-    // than kProgressDelay shows the progress window meanwhile. Until it returns no screen takes
-    // input, what is clicked or typed at them is dropped, and no activation handler runs.
+    // than TaskRunner::kProgressDelay shows the progress window meanwhile. Until it returns no
+    // screen takes input, what is clicked or typed at them is dropped, and no screen becomes
+    // active.
     void runTask(LongTask &task, const QString &text);
-    static constexpr int kProgressDelay = 400; // ms
     // The progress window of the task being run, shown or not yet; null when none runs.
-    ProgressWindow *progressWindow() const { return progress_; }
+    ProgressWindow *progressWindow() const { return tasks_.progressWindow(); }
 
     bool ending() const { return ending_; }
 
     // True while a screen has become active and its activation handler has yet to run.
-    bool activationPending() const { return pending_ != nullptr; }
+    bool activationPending() const;
 
     // The screen whose window was the program's last active screen window.
     Screen *lastActiveScreen() const { return lastActive_; }
 
 private:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void focusWindowChanged(QWindow *window);
-    void runPendingActivation();
     Screen *screenOf(const QWindow *window) const;
     std::array<Screen *, 4> screens() const;
-    void watch(QWidget *window);
-    void showScreensBusy(bool busy);
-    void settleMaximized(Screen &screen);
-    static bool spansScreen(const QWindow &window);
 
     MessageBox &messages_;
     Quit quit_;
     bool ending_ = false;
     Screen *lastActive_ = nullptr;
-    Screen *pending_ = nullptr;
-    ProgressWindow *progress_ = nullptr;
-    // The pending activation waits for the window system's earlier events: asked, then delivered.
-    bool syncAsked_ = false;
-    bool synced_ = false;
-    // The screens whose windows were just made maximized, until the window manager has them so,
-    // each with whether it has been asked again.
-    QHash<Screen *, bool> maximizing_;
+    ActivationGate *gate_;
+    TaskRunner tasks_;
     std::unique_ptr<Form1> form1_;
     std::unique_ptr<Form2> form2_;
     std::unique_ptr<Form3> form3_;

@@ -154,3 +154,9 @@ void Form2::showRatio() {
         w->HScroll1->showValue(Incr, text);
     }
 }
+
+QList<ActivationListener *> Form2::activationListeners() const {
+    if (ui() == nullptr)
+        return {};
+    return {ui()->surface};
+}

@@ -31,6 +31,7 @@ public:
     QString name() const override { return QStringLiteral("Form2"); }
 
     void Form_Activate() override;
+    QList<ActivationListener *> activationListeners() const override;
     void HScroll1_Change();
     void Command1_Click();
     void Command3_Click();

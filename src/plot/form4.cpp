@@ -327,3 +327,9 @@ void Form4::plot(Surface &surface) {
 
     CALCOLA(surface, false);
 }
+
+QList<ActivationListener *> Form4::activationListeners() const {
+    if (ui() == nullptr)
+        return {};
+    return {ui()->surface};
+}

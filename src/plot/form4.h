@@ -35,6 +35,7 @@ public:
     QString name() const override { return QStringLiteral("Form4"); }
 
     void Form_Activate() override;
+    QList<ActivationListener *> activationListeners() const override;
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "surface/surfacewidget.h"
 
-#include "surface/windowsystem.h"
+#include "platform/platform.h"
 
-#include <QExposeEvent>
 #include <QGridLayout>
 #include <QPaintEvent>
 #include <QPainter>
@@ -37,7 +36,7 @@ void SurfaceWidget::resizeEvent(QResizeEvent *) {
 }
 
 void SurfaceWidget::askWhetherCoveringLoses() {
-    losesCovered_ = !raster_.isRetained() && !WindowSystem::keepsCoveredPictures();
+    losesCovered_ = !raster_.isRetained() && Platform::current().exposes().losesCovered();
 }
 
 QRegion SurfaceWidget::inWidget(const QRegion &windowRegion) const {
@@ -47,16 +46,14 @@ QRegion SurfaceWidget::inWidget(const QRegion &windowRegion) const {
 void SurfaceWidget::activationBegins() {
     askWhetherCoveringLoses();
     if (losesCovered_ && window()->windowHandle() != nullptr)
-        activationBegins(WindowSystem::visibleNow(window()->windowHandle()));
+        activationBegins(Platform::current().exposes().markShowing(window()->windowHandle()));
 }
 
-void SurfaceWidget::activationBegins(const WindowSystem::Visible &visible) {
+void SurfaceWidget::activationBegins(const QRegion &shows) {
     if (!losesCovered_)
         return;
-    shown_ = inWidget(visible.region);
+    shown_ = inWidget(shows);
     raster_.wipe(QRegion(rect()) - shown_);
-    mark_ = visible.mark;
-    markOpen_ = visible.ordered;
 }
 
 void SurfaceWidget::windowSystemExposed(const QRegion &region, bool beforeActivation) {
@@ -67,38 +64,16 @@ void SurfaceWidget::windowSystemExposed(const QRegion &region, bool beforeActiva
     update(region);
 }
 
-// Where the window system numbers its exposes, each one is taken raw, before Qt repaints; elsewhere
-// from Qt's expose events. A window's first expose, when it is mapped, names all of it whatever
-// shows; it is the first showing of every part.
+// Each expose is taken as the window system makes it, before Qt repaints. A window's first
+// expose, when it is mapped, names all of it whatever shows; it is the first showing of every
+// part.
 void SurfaceWidget::showEvent(QShowEvent *) {
     QWindow *handle = window()->windowHandle();
     if (watching_ || handle == nullptr || raster_.isRetained())
         return;
     watching_ = true;
     askWhetherCoveringLoses();
-    if (WindowSystem::hasOrderedExposes()) {
-        WindowSystem::listenToExposes(handle, this, [this](const QRect &r, quint16 number) {
-            bool before = false;
-            if (markOpen_) {
-                before = WindowSystem::madeBefore(number, mark_);
-                markOpen_ = before;
-            }
-            before = before || WindowSystem::inTransition();
-            windowSystemExposed(inWidget(QRegion(r)), before);
-        });
-    } else {
-        handle->installEventFilter(this);
-    }
-}
-
-bool SurfaceWidget::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Expose && watched == window()->windowHandle() &&
-        window()->windowHandle()->isExposed()) {
-        QT_WARNING_PUSH
-        QT_WARNING_DISABLE_DEPRECATED
-        const QRegion exposed = static_cast<QExposeEvent *>(event)->region();
-        QT_WARNING_POP
-        windowSystemExposed(inWidget(exposed));
-    }
-    return QWidget::eventFilter(watched, event);
+    Platform::current().exposes().watch(handle, this, [this](const QRegion &r, bool before) {
+        windowSystemExposed(inWidget(r), before);
+    });
 }

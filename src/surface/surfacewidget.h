@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "surface/activationlistener.h"
 #include "surface/rastersurface.h"
-#include "surface/windowsystem.h"
 
 #include <QRegion>
 #include <QWidget>
@@ -13,12 +13,12 @@
 // loses what the window system lost: where a part of its window that showed the picture is covered
 // and laid bare again, only the background shows until the screen draws again.
 //
-// The rule leans on the shell's activation timing: an activation runs only once the window system
-// has delivered every event it made before, and it calls activationBegins() before the screen
-// draws. There, whatever the window system had hidden is wiped, and what shows is noted; an expose
-// that comes after it wipes only a part that showed since and was covered again, never a part
-// that comes into view for the first time (a window raised a moment after its activation).
-class SurfaceWidget final : public QWidget {
+// As an activation begins, before the screen draws, whatever the window system had hidden is
+// wiped, and what shows is noted; an expose that comes after it wipes only a part that showed
+// since and was covered again, never a part that comes into view for the first time (a window
+// raised a moment after its activation). What shows and which exposes come before that moment
+// the platform's exposes tell.
+class SurfaceWidget final : public QWidget, public ActivationListener {
     Q_OBJECT
 
 public:
@@ -33,10 +33,10 @@ public:
     // The picture as it stands over the client area.
     QImage image() const { return raster_.image(); }
 
-    // Called by the shell as an activation of this surface's screen begins, before it draws; the
-    // second form is told what shows instead of asking the window system.
-    void activationBegins();
-    void activationBegins(const WindowSystem::Visible &visible);
+    // Called as an activation of this surface's screen begins, before it draws; the second form
+    // is told what shows (in the window's pixels) instead of asking the window system.
+    void activationBegins() override;
+    void activationBegins(const QRegion &shows);
 
     // The window system laid bare the region (in this widget's pixels) and asks for it again;
     // `beforeActivation` when the expose was made before the last activation began.
@@ -46,7 +46,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Asked of the window system when the window is shown and as each activation begins, not at
@@ -58,6 +57,4 @@ private:
     bool watching_ = false;
     bool losesCovered_ = false; // not retained, and the window system keeps no covered picture
     QRegion shown_;             // the parts that have shown the picture since the last activation
-    quint16 mark_ = 0;          // the activation's moment, for raw exposes
-    bool markOpen_ = false;     // raw exposes may still come from before the activation
 };

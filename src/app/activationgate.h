@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+class ActivationListener;
+class QWindow;
+class RoundTrip;
+class WindowManager;
+
+// Decides when an activation runs. The handler draws on its window, so it waits, in turn, until
+// the window shows, until it is at its final size (maximized, where it was made maximized), and
+// until the window system has delivered every event it made before: the exposes of what happened
+// to the window up to the activation are handled before the handler draws, never after. Each wait
+// is bounded: a window manager that never maps, never maximizes or never answers has the
+// activation run as things stand once its bound has passed.
+class ActivationGate : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State { Idle, Showing, Sizing, Delivering };
+    Q_ENUM(State)
+
+    // The bounds, in ms. A window is mapped well within the first; the window managers that
+    // maximize a window some time after mapping it (Weston's, Mutter's when asked again) do so
+    // within a frame or two of their compositor, far within the second, which is still short
+    // enough to pass for the drawing of a full-screen window. The third only guards against a
+    // server that loses the program's own message.
+    static constexpr int kShowBound = 2000;
+    static constexpr int kSizeBound = 500;
+    static constexpr int kDeliveryBound = 500;
+
+    ActivationGate(WindowManager &windowManager, RoundTrip &roundTrip, QObject *parent = nullptr);
+
+    // The window was just shown maximized: until the window manager has it so, its activation
+    // waits. If the window manager does not have it maximized once it shows, it is asked once.
+    void madeMaximized(QWindow *window);
+
+    // An activation of the window: once the gate opens, the listeners are told that it begins and
+    // then the handler runs. It replaces one that has not run yet.
+    void open(QWindow *window, QList<ActivationListener *> listeners,
+              std::function<void()> handler);
+    // Drops the activation that has not run yet, if any.
+    void cancel();
+
+    State state() const { return state_; }
+    bool pending() const { return state_ != State::Idle; }
+
+signals:
+    // A wait ran out before what it waited for came.
+    void waitCutShort(ActivationGate::State state);
+
+private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void follow(QWindow *window);
+    void advanceLater();
+    void advance();
+    void enter(State state);
+    void boundPassed();
+    bool settled(QWindow *window);
+    void run();
+
+    WindowManager &windowManager_;
+    RoundTrip &roundTrip_;
+    State state_ = State::Idle;
+    QPointer<QWindow> window_;
+    QList<ActivationListener *> listeners_;
+    std::function<void()> handler_;
+    quint64 generation_ = 0; // of the activation, so that an answer for an earlier one is ignored
+    bool delivered_ = false;
+    bool cutShort_ = false; // the present state's bound has passed
+    bool advanceQueued_ = false;
+    QTimer bound_;
+    // The windows just made maximized, until the window manager has them so, each with whether it
+    // has been asked again.
+    QHash<QWindow *, bool> maximizing_;
+};
