@@ -32,6 +32,7 @@ bool spansScreen(const QWindow &window) {
 ActivationGate::ActivationGate(WindowManager &windowManager, RoundTrip &roundTrip, QObject *parent)
     : QObject(parent), windowManager_(windowManager), roundTrip_(roundTrip) {
     bound_.setSingleShot(true);
+    bound_.setTimerType(Qt::PreciseTimer); // a coarse timer may end a wait a little early
     connect(&bound_, &QTimer::timeout, this, &ActivationGate::boundPassed);
 }
 
@@ -43,10 +44,9 @@ void ActivationGate::follow(QWindow *window) {
 void ActivationGate::madeMaximized(QWindow *window) {
     if (window == nullptr)
         return;
+    if (!maximizing_.contains(window))
+        connect(window, &QObject::destroyed, this, [this, window] { maximizing_.remove(window); });
     maximizing_.insert(window, false);
-    connect(
-        window, &QObject::destroyed, this, [this, window] { maximizing_.remove(window); },
-        Qt::UniqueConnection);
     follow(window);
     advanceLater();
 }
