@@ -268,6 +268,14 @@ void Form4::describeFigure() {
 }
 
 void Form4::plot(Surface &surface) {
+    plotOn(surface, nullptr);
+}
+
+void Form4::plot(RasterSurface &raster) {
+    plotOn(raster, &raster);
+}
+
+void Form4::plotOn(Surface &surface, RasterSurface *spreadOn) {
     LeggiText1();
     if (OX.isRejected())
         return;
@@ -325,5 +333,5 @@ void Form4::plot(Surface &surface) {
         surface.point(toSingle(CX + xB), toSingle(CY - yB), form3.Miocolor);
     }
 
-    CALCOLA(surface, false);
+    calcola(surface, spreadOn, false);
 }
