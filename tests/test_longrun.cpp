@@ -2,12 +2,12 @@
 // Long runs of the transition curve: the repeated sum of the blend angle found in few operations,
 // the picture of a run spread over the thread pool against the same run step by step, and a run
 // cancelled from its progress window.
-#include "app/progresswindow.h"
 #include "app/shell.h"
-#include "parameters/form3.h"
-#include "plot/form4.h"
 #include "plot/repeatedsum.h"
 #include "plot/transitionrun.h"
+#include "screens/form3.h"
+#include "screens/form4.h"
+#include "screens/progresswindow.h"
 #include "support.h"
 #include "surface/palette.h"
 #include "surface/surfacewidget.h"

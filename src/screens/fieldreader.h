@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "parameters/fieldvalue.h"
+#include "screens/fieldvalue.h"
 
 #include <QColor>
 #include <QLocale>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "parameters/fieldreader.h"
+#include "screens/fieldreader.h"
 
-#include "app/fieldedit.h"
 #include "app/shell.h"
+#include "screens/fieldedit.h"
 
 #include <QLineEdit>
 
