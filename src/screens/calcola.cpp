@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/shell.h"
 #include "plot/transition.h"
 #include "plot/transitionrun.h"
 #include "screens/form3.h"
 #include "screens/form4.h"
+#include "screens/screenhost.h"
 #include "surface/rastersurface.h"
 
 #include <limits>

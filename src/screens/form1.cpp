@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/form1.h"
 
-#include "app/shell.h"
 #include "screens/controls.h"
 #include "screens/form2.h"
+#include "screens/screenhost.h"
 #include "screens/twips.h"
 
 #include <QPushButton>

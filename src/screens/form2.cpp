@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/form2.h"
 
-#include "app/shell.h"
 #include "screens/controls.h"
 #include "screens/degrees.h"
 #include "screens/form3.h"
+#include "screens/screenhost.h"
 #include "screens/twips.h"
 #include "surface/surfacewidget.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/form3.h"
 
-#include "app/shell.h"
 #include "screens/controls.h"
 #include "screens/fieldreader.h"
 #include "screens/form4.h"
+#include "screens/screenhost.h"
 #include "screens/twips.h"
 
 #include <QGroupBox>

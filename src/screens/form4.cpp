@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/form4.h"
 
-#include "app/shell.h"
 #include "plot/bounds.h"
 #include "plot/figureexport.h"
 #include "screens/controls.h"
@@ -9,6 +8,7 @@
 #include "screens/fieldreader.h"
 #include "screens/form2.h"
 #include "screens/form3.h"
+#include "screens/screenhost.h"
 #include "screens/twips.h"
 #include "surface/surfacewidget.h"
 
