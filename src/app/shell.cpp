@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/shell.h"
 
-#include "app/access.h"
 #include "app/activationgate.h"
-#include "app/form1.h"
-#include "app/messagebox.h"
-#include "calibration/form2.h"
-#include "parameters/form3.h"
 #include "platform/platform.h"
-#include "plot/form4.h"
+#include "screens/access.h"
+#include "screens/form1.h"
+#include "screens/form2.h"
+#include "screens/form3.h"
+#include "screens/form4.h"
+#include "screens/messagebox.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/taskrunner.h"
 
-#include "app/longtask.h"
-#include "app/progresswindow.h"
+#include "plot/longtask.h"
+#include "screens/progresswindow.h"
 
 #include <QApplication>
 #include <QEvent>
