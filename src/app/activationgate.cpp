@@ -69,6 +69,8 @@ void ActivationGate::open(QWindow *window, QList<ActivationListener *> listeners
 void ActivationGate::cancel() {
     ++generation_;
     bound_.stop();
+    if (state_ != State::Idle)
+        qCDebug(lcActivation) << state_ << "took" << inState_.elapsed() << "ms";
     state_ = State::Idle;
     window_.clear();
     listeners_.clear();
@@ -76,6 +78,9 @@ void ActivationGate::cancel() {
 }
 
 void ActivationGate::enter(State state) {
+    if (state_ != State::Idle)
+        qCDebug(lcActivation) << state_ << "took" << inState_.elapsed() << "ms";
+    inState_.start();
     state_ = state;
     cutShort_ = false;
     delivered_ = false;

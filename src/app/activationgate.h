@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -77,6 +78,7 @@ private:
     bool cutShort_ = false; // the present state's bound has passed
     bool advanceQueued_ = false;
     QTimer bound_;
+    QElapsedTimer inState_;
     // The windows just made maximized, until the window manager has them so, each with whether it
     // has been asked again.
     QHash<QWindow *, bool> maximizing_;
