@@ -85,6 +85,7 @@ void SurfaceWidget::showEvent(QShowEvent *) {
             }
             before = before || WindowSystem::inTransition();
             windowSystemExposed(inWidget(QRegion(r)), before);
+            window()->update(r); // the controls over the surface too: Qt is not told of it
         });
     } else {
         handle->installEventFilter(this);

@@ -164,12 +164,20 @@ public:
             std::erase_if(listening, [](const Listening &l) { return !l.context || !l.window; });
             // A listener may add another one: walk a copy.
             const std::vector<Listening> now = listening;
+            bool heard = false;
             for (const Listening &l : now) {
-                if (l.window && l.context && l.window->winId() == e->window)
+                if (l.window && l.context && l.window->winId() == e->window) {
                     l.listener(toLogical(QRect(e->x, e->y, e->width, e->height),
                                          l.window->devicePixelRatio()),
                                e->sequence);
+                    heard = true;
+                }
             }
+            // Qt merges into an expose every later expose of the window already read from the
+            // server, and those never pass this filter: a window manager that uncovers a window
+            // in several steps (xfwm4, Marco) would have them unheard. A heard expose is the
+            // listener's alone, which repaints it.
+            return heard;
         }
         return false;
     }

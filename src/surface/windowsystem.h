@@ -63,7 +63,8 @@ void askToMaximize(QWindow *window);
 void afterPendingEvents(QWindow *window, QObject *context, std::function<void()> then);
 
 // Tells `listener` of each raw expose of the window, in logical pixels of its client area, with
-// its number, before Qt repaints it; until `context` goes. Only where hasOrderedExposes().
+// its number, instead of Qt: the listener repaints what it is told of. Until `context` goes. Only
+// where hasOrderedExposes().
 using ExposeListener = std::function<void(const QRect &region, quint16 number)>;
 void listenToExposes(QWindow *window, QObject *context, ExposeListener listener);
 
