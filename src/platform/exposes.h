@@ -27,7 +27,8 @@ public:
     // Qt repaints it; `beforeMark` when it was made before the window's last mark (see
     // markShowing()), or while the window manager moves the window's frame about on its own (the
     // window going to or coming from its icon), which is no cover by another window. Until
-    // `context` goes.
+    // `context` goes. The listener repaints what it is told of: where exposes are taken raw, Qt
+    // is not told of them.
     using Listener = std::function<void(const QRegion &region, bool beforeMark)>;
     virtual void watch(QWindow *window, QObject *context, Listener listener) = 0;
 

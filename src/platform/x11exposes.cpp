@@ -56,8 +56,7 @@ bool X11Exposes::handle(const xcb_generic_event_t *event) {
         break;
     }
     case XCB_EXPOSE:
-        exposed(reinterpret_cast<const xcb_expose_event_t *>(event));
-        break;
+        return exposed(reinterpret_cast<const xcb_expose_event_t *>(event));
     default:
         break;
     }
@@ -127,7 +126,10 @@ bool X11Exposes::inTransition() {
     return false;
 }
 
-void X11Exposes::exposed(const xcb_expose_event_t *e) {
+// Qt merges into an expose every later expose of the window already read from the server, and
+// those never pass the filter: a window manager that uncovers a window in several steps (xfwm4,
+// Marco) would have them unheard. So a heard expose is the listeners' alone, and they repaint it.
+bool X11Exposes::exposed(const xcb_expose_event_t *e) {
     std::erase_if(watches_, [](const Watch &w) { return !w.context || !w.window; });
     bool before = false;
     bool known = false;
@@ -147,6 +149,7 @@ void X11Exposes::exposed(const xcb_expose_event_t *e) {
         w.listener(toLogical(QRect(e->x, e->y, e->width, e->height), w.window->devicePixelRatio()),
                    before);
     }
+    return known;
 }
 
 void X11Exposes::watch(QWindow *window, QObject *context, Listener listener) {

@@ -61,7 +61,7 @@ private:
     bool handle(const xcb_generic_event_t *event);
     void reparented(const xcb_reparent_notify_event_t *e);
     void mapChanged(xcb_window_t window, bool mapped, quint16 number);
-    void exposed(const xcb_expose_event_t *e);
+    bool exposed(const xcb_expose_event_t *e);
     void takeAnswers();
 
     X11Connection &x_;

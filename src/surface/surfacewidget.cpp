@@ -75,5 +75,6 @@ void SurfaceWidget::showEvent(QShowEvent *) {
     askWhetherCoveringLoses();
     Platform::current().exposes().watch(handle, this, [this](const QRegion &r, bool before) {
         windowSystemExposed(inWidget(r), before);
+        window()->update(r); // the controls over the surface too: Qt may not be told of it
     });
 }
