@@ -10,7 +10,8 @@
 #include <QScreen>
 #include <QWindow>
 
-Q_LOGGING_CATEGORY(lcActivation, "curva.activation")
+// Quiet unless asked for (QT_LOGGING_RULES="curva.activation.debug=true").
+Q_LOGGING_CATEGORY(lcActivation, "curva.activation", QtWarningMsg)
 
 namespace {
 
