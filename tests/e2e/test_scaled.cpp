@@ -3,7 +3,7 @@
 // real X platform in a private X server: what the server shows of the calibration figure and the
 // plot is the surface's picture in the device's own pixels, one to one, not a picture of the
 // logical pixels enlarged. Waits are on conditions, never on time.
-#include "app/messagebox.h"
+#include "screens/messagebox.h"
 #include "surface/palette.h"
 #include "surface/surfacewidget.h"
 #include "walk.h"
