@@ -51,9 +51,17 @@ void Form4::CALCOLA(Surface &surface, bool levelLines) {
     setup.steps = transitionSteps(AF0);
     setup.levelLines = levelLines;
 
+    // The screen's picture keeps a record of the run, as far as it goes.
+    RasterSurface *screen = screenSurface(surface);
+    const std::optional<SurfaceSetting> before =
+        screen != nullptr ? std::optional(SurfaceSetting::of(*screen)) : std::nullopt;
+    const qint16 colourAtStart = Miocolor;
+
     auto *raster = dynamic_cast<RasterSurface *>(&surface);
     if (raster == nullptr || setup.steps <= parallelFrom_) {
         drawTransitionSteps(surface, setup, Miocolor, E1);
+        if (before)
+            record_.addTransition(*before, setup, colourAtStart, std::nullopt);
         return;
     }
 
@@ -64,6 +72,11 @@ void Form4::CALCOLA(Surface &surface, bool levelLines) {
     TransitionRun run(*raster, setup, colours);
     shell_.runTask(run, levelLines ? kLevelRunText : kRunText);
     const TransitionOutcome &done = run.outcome();
+    if (before) {
+        TransitionSetup reached = setup;
+        reached.steps = done.steps;
+        record_.addTransition(*before, reached, colourAtStart, done.plotted);
+    }
     E1 = done.E1;
     if (done.plotted > 0) {
         Miocolor = colours.afterFirst;

@@ -8,8 +8,8 @@
 #include "calibration/form2.h"
 #include "parameters/fieldreader.h"
 #include "parameters/form3.h"
-#include "plot/bounds.h"
 #include "plot/figureexport.h"
+#include "plot/plotrecord.h"
 #include "surface/surfacewidget.h"
 
 #include <QAction>
@@ -24,8 +24,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
-
-#include <cmath>
 
 const QString Form4::kOXMessage = QStringLiteral("Asse OX non è un numero");
 const QString Form4::kOYMessage = QStringLiteral("Asse OY non è un numero");
@@ -258,8 +256,14 @@ QString Form4::figureDescription() const {
 
 // A new or cleared picture holds no plot.
 void Form4::forgetPlots() {
+    record_.clear();
     plotsSinceClear_ = 0;
     levelLinesSinceClear_ = false;
+}
+
+RasterSurface *Form4::screenSurface(Surface &surface) const {
+    Form4Window *w = ui();
+    return w != nullptr && &surface == &w->surface->raster() ? &w->surface->raster() : nullptr;
 }
 
 void Form4::describeFigure() {
@@ -289,41 +293,12 @@ void Form4::plot(Surface &surface) {
     AF1 = form3.ALFA1.value();
     AFn = form3.ALFAn.value();
 
-    surface.selectUnit(Surface::Unit::Centimetre);
-    surface.setPenWidth(2);
-    surface.setScaleWidth(150);
-    surface.setScaleHeight(toSingle(surface.scaleWidth() * shell_.form2().Incr));
-    const float width = surface.scaleWidth();
-    CX = width / 2 + 10;
-    const float height = surface.scaleHeight();
-    CY = height / 2;
-
-    // The axes through O, then the dotted axes through O'.
-    surface.line(CX, 0, CX, height);
-    surface.line(0, CY, width, CY);
-    surface.setPenWidth(1);
-    surface.setPenStyle(Surface::PenStyle::Dotted);
-    const double ox = OX.value(), oy = OY.value();
-    const float xB = toSingle(CX + ox), yB = toSingle(CY - oy);
-    if (finiteEnds(xB, 0, xB, height))
-        surface.line(xB, 0, xB, height);
-    if (finiteEnds(0, yB, width, yB))
-        surface.line(0, yB, width, yB);
-
-    // Both ellipses at whole degrees of the parametric angle; B's point is dropped whenever A's is.
-    for (int i = 0; i <= 360; ++i) {
-        const float theta = P1 * static_cast<float>(i);
-        const double c = std::cos(static_cast<double>(theta));
-        const double s = std::sin(static_cast<double>(theta));
-        const double xA = Va * c, yA = Vb * s;
-        if (outside(xA, CX) || outside(yA, CY))
-            continue;
-        surface.point(toSingle(CX + xA), toSingle(CY - yA), form3.Miocolor);
-        const double xB = ox + Vc * c, yB = oy + Vd * s;
-        if (outside(xB, CX) || outside(yB, CY))
-            continue;
-        surface.point(toSingle(CX + xB), toSingle(CY - yB), form3.Miocolor);
-    }
+    const FigureValues values{P1, Va, Vb, Vc, Vd, OX.value(), OY.value(), shell_.form2().Incr};
+    if (RasterSurface *screen = screenSurface(surface))
+        record_.addFigure(SurfaceSetting::of(*screen), values, form3.Miocolor);
+    const FigureOrigin origin = drawFigure(surface, values, form3.Miocolor);
+    CX = origin.CX;
+    CY = origin.CY;
 
     CALCOLA(surface, false);
 }

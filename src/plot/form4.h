@@ -3,6 +3,7 @@
 
 #include "app/screen.h"
 #include "parameters/fieldvalue.h"
+#include "plot/plotrecord.h"
 
 #include <cstdint>
 
@@ -10,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
+class RasterSurface;
 class Surface;
 class SurfaceWidget;
 
@@ -67,6 +69,9 @@ public:
     void plot(Surface &surface);
     void CALCOLA(Surface &surface, bool levelLines);
 
+    // What the retained picture was drawn from since it was last cleared.
+    const PlotRecord &record() const { return record_; }
+
     Form4Window *ui() const { return static_cast<Form4Window *>(window()); }
 
     // The screen's variables.
@@ -97,9 +102,12 @@ protected:
 private:
     QString savePath_;
     std::uint64_t parallelFrom_ = kParallelFrom;
+    PlotRecord record_;
     int plotsSinceClear_ = 0;
     bool levelLinesSinceClear_ = false;
     void forgetPlots();
+    // The screen's own surface, when that is the one drawn on; null for any other.
+    RasterSurface *screenSurface(Surface &surface) const;
     void describeFigure();
     void readCentreField(QLineEdit *field, FieldValue &variable, const QString &message);
 };
