@@ -37,10 +37,16 @@ class RecordTest : public QObject, public ShellFixture {
         RasterSurface again(RasterSurface::Memory::Retained, screen.background(),
                             screen.foreground());
         RecordDrawing drawing(
-            f.record(), again, [&](QSize s) { again.setSize(s); }, parallelFrom);
+            f.record(), again,
+            [&](const SurfaceSetting &s) {
+                again.setDevicePixelRatio(s.ratio);
+                again.setSize(s.size);
+            },
+            parallelFrom);
         drawing.start([] {});
         if (!QTest::qWaitFor([&] { return drawing.finished(); }, 120000) || drawing.cancelled())
             return {};
+        again.setDevicePixelRatio(screen.devicePixelRatio());
         again.setSize(screen.size());
         return again.image();
     }
@@ -56,6 +62,8 @@ private slots:
         QTest::newRow("a pile of plots and level lines")
             << "pile" << qulonglong(Form4::kParallelFrom);
         QTest::newRow("resized between plots") << "resize" << qulonglong(Form4::kParallelFrom);
+        QTest::newRow("desktop scale changed between plots")
+            << "ratio" << qulonglong(Form4::kParallelFrom);
         QTest::newRow("colour index past 12") << "wrap12" << qulonglong(Form4::kParallelFrom);
         QTest::newRow("colour index past 32767") << "wrap16bit" << qulonglong(Form4::kParallelFrom);
         QTest::newRow("points out of bounds") << "outside" << qulonglong(Form4::kParallelFrom);
@@ -90,6 +98,16 @@ private slots:
                  f.Form_Activate();
                  f.ui()->resize(1300, 800);
                  settle();
+             }},
+            {"ratio",
+             [](Shell &, Form4 &f) {
+                 RasterSurface &raster = f.ui()->surface->raster();
+                 raster.setDevicePixelRatio(1.5);
+                 f.Form_Activate();
+                 f.Command4_Click();
+                 raster.setDevicePixelRatio(2);
+                 setCentre(f, "-20", "15");
+                 f.Form_Activate();
              }},
             {"wrap12",
              [](Shell &shell, Form4 &f) {
@@ -185,7 +203,12 @@ private slots:
         record.addTransition(walked.setting, walked.run, walked.colourIndex, std::nullopt);
         RasterSurface again(RasterSurface::Memory::Retained, qRgb(255, 255, 255), qRgb(0, 0, 0));
         RecordDrawing drawing(
-            record, again, [&](QSize s) { again.setSize(s); }, 1000);
+            record, again,
+            [&](const SurfaceSetting &s) {
+                again.setDevicePixelRatio(s.ratio);
+                again.setSize(s.size);
+            },
+            1000);
         QCOMPARE(drawing.total(), longer.steps + walked.run.steps);
         drawing.start([&] {
             if (!drawing.finished() && drawing.done() > 0)

@@ -46,8 +46,8 @@ FigureOrigin drawFigure(Surface &surface, const FigureValues &v, int colour) {
 }
 
 SurfaceSetting SurfaceSetting::of(const RasterSurface &surface) {
-    return {surface.size(), surface.scaleWidth(), surface.scaleHeight(), surface.penWidth(),
-            surface.penStyle()};
+    return {surface.size(),        surface.devicePixelRatio(), surface.scaleWidth(),
+            surface.scaleHeight(), surface.penWidth(),         surface.penStyle()};
 }
 
 void PlotRecord::addFigure(const SurfaceSetting &setting, const FigureValues &values, int colour) {
@@ -111,7 +111,7 @@ std::uint64_t PlotRecord::shapes(std::uint64_t enough) const {
             continue;
         }
         CountingSurface counted;
-        setUp(counted, e, [](QSize) {});
+        setUp(counted, e, [](const SurfaceSetting &) {});
         if (e.kind == Entry::Kind::Figure) {
             drawFigure(counted, e.figure, e.figureColour);
         } else {
@@ -124,10 +124,9 @@ std::uint64_t PlotRecord::shapes(std::uint64_t enough) const {
     return n;
 }
 
-void PlotRecord::setUp(Surface &surface, const Entry &entry,
-                       const std::function<void(QSize)> &resize) {
+void PlotRecord::setUp(Surface &surface, const Entry &entry, const Place &place) {
     const SurfaceSetting &s = entry.setting;
-    resize(s.size);
+    place(s);
     surface.setScaleWidth(s.scaleWidth);
     surface.setScaleHeight(s.scaleHeight);
     surface.setPenWidth(s.penWidth);
@@ -148,17 +147,16 @@ void drawEntry(const PlotRecord::Entry &e, Surface &surface) {
 
 } // namespace
 
-void drawRecord(const PlotRecord &record, Surface &surface,
-                const std::function<void(QSize)> &resize) {
+void drawRecord(const PlotRecord &record, Surface &surface, const PlotRecord::Place &place) {
     for (const PlotRecord::Entry &e : record.entries()) {
-        PlotRecord::setUp(surface, e, resize);
+        PlotRecord::setUp(surface, e, place);
         drawEntry(e, surface);
     }
 }
 
 RecordDrawing::RecordDrawing(const PlotRecord &record, RasterSurface &raster,
-                             std::function<void(QSize)> resize, std::uint64_t parallelFrom)
-    : record_(record), raster_(raster), resize_(std::move(resize)), parallelFrom_(parallelFrom),
+                             PlotRecord::Place place, std::uint64_t parallelFrom)
+    : record_(record), raster_(raster), place_(std::move(place)), parallelFrom_(parallelFrom),
       total_(record.steps()) {}
 
 RecordDrawing::~RecordDrawing() {
@@ -179,7 +177,7 @@ void RecordDrawing::advance() {
     const auto &entries = record_.entries();
     while (!cancelled_ && next_ < entries.size()) {
         const PlotRecord::Entry &e = entries[next_++];
-        PlotRecord::setUp(raster_, e, resize_);
+        PlotRecord::setUp(raster_, e, place_);
         if (e.kind == PlotRecord::Entry::Kind::Transition && e.run.steps > parallelFrom_) {
             run_ = std::make_unique<TransitionRun>(raster_, e.run,
                                                    TransitionColours::of(e.colourIndex));

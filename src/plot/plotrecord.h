@@ -35,9 +35,11 @@ struct FigureOrigin {
 // degrees in the colour given. The pen is left at width 1, dotted.
 FigureOrigin drawFigure(Surface &surface, const FigureValues &values, int colour);
 
-// How a surface stood when a drawing began: its client area, its scale and its pen.
+// How a surface stood when a drawing began: its client area, its device pixel ratio, its scale
+// and its pen.
 struct SurfaceSetting {
     QSize size;
+    qreal ratio = 1;
     float scaleWidth = 0, scaleHeight = 0;
     int penWidth = 1;
     Surface::PenStyle penStyle = Surface::PenStyle::Solid;
@@ -78,25 +80,26 @@ public:
     // and counted again.
     std::uint64_t shapes(std::uint64_t enough = UINT64_MAX) const;
 
-    // Sets the surface as it stood before the entry; `resize` gives it the entry's client area.
-    static void setUp(Surface &surface, const Entry &entry,
-                      const std::function<void(QSize)> &resize);
+    // Where an entry is drawn again: given the entry's setting, gives the surface a client area
+    // (and, a raster surface, a device pixel ratio) to draw it on.
+    using Place = std::function<void(const SurfaceSetting &)>;
+    // Sets the surface as it stood before the entry: placed, then its scale and pen.
+    static void setUp(Surface &surface, const Entry &entry, const Place &place);
 
 private:
     std::vector<Entry> entries_;
 };
 
 // Draws a record again, one entry after the other, on any surface and on this thread.
-void drawRecord(const PlotRecord &record, Surface &surface,
-                const std::function<void(QSize)> &resize);
+void drawRecord(const PlotRecord &record, Surface &surface, const PlotRecord::Place &place);
 
 // Draws a record again on a raster surface: runs of more steps than parallelFrom are spread over
 // the thread pool as the screen's are, the rest step by step. Cancelled, it stops after the run
 // under way has drawn its first steps, and the picture is not the record's.
 class RecordDrawing : public LongTask {
 public:
-    RecordDrawing(const PlotRecord &record, RasterSurface &raster,
-                  std::function<void(QSize)> resize, std::uint64_t parallelFrom);
+    RecordDrawing(const PlotRecord &record, RasterSurface &raster, PlotRecord::Place place,
+                  std::uint64_t parallelFrom);
     ~RecordDrawing() override;
 
     void start(std::function<void()> changed) override;
@@ -115,7 +118,7 @@ private:
 
     const PlotRecord &record_;
     RasterSurface &raster_;
-    const std::function<void(QSize)> resize_;
+    const PlotRecord::Place place_;
     const std::uint64_t parallelFrom_;
     const std::uint64_t total_;
     std::function<void()> changed_;
