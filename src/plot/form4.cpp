@@ -11,6 +11,7 @@
 #include "plot/figureexport.h"
 #include "plot/plotrecord.h"
 #include "surface/surfacewidget.h"
+#include "surface/vectorsurface.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -24,6 +25,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
+
+#include <cmath>
 
 const QString Form4::kOXMessage = QStringLiteral("Asse OX non è un numero");
 const QString Form4::kOYMessage = QStringLiteral("Asse OY non è un numero");
@@ -153,6 +156,56 @@ void Form4::copyFigure() {
             w->surface->image().convertToFormat(QImage::Format_RGB32));
 }
 
+const QString Form4::kPageText = QStringLiteral("Disegno della figura per la pagina…");
+
+// The figure as the record draws it again: at the page's resolution on white, or as shapes.
+class Form4::RecordFigure final : public FigureExport::Figure {
+public:
+    explicit RecordFigure(Form4 &form4) : form4_(form4), screen_(form4.ui()->surface->raster()) {}
+
+    QImage screen() const override { return screen_.image(); }
+    QSize extent() const override { return screen_.size(); }
+    QString caption() const override { return form4_.figureCaption(); }
+    std::uint64_t shapes(std::uint64_t enough) const override {
+        return form4_.record_.shapes(enough);
+    }
+
+    // The page's picture has a pixel ratio of its dots per inch over the screen's 96, so that
+    // pens and dots keep their size on paper, and the client area of each drawing is the
+    // screen's scaled as the page's figure is to the screen's.
+    QImage page(QSize pixels, double dpi) override {
+        const qreal ratio = dpi / 96;
+        const QSize logical(static_cast<int>(std::ceil(pixels.width() / ratio)),
+                            static_cast<int>(std::ceil(pixels.height() / ratio)));
+        const double kx = double(logical.width()) / screen_.size().width();
+        const double ky = double(logical.height()) / screen_.size().height();
+        RasterSurface page(RasterSurface::Memory::Retained, qRgb(255, 255, 255),
+                           screen_.foreground());
+        page.setDevicePixelRatio(ratio);
+        RecordDrawing drawing(
+            form4_.record_, page,
+            [&](const SurfaceSetting &s) {
+                page.setSize(QSize(qRound(s.size.width() * kx), qRound(s.size.height() * ky)));
+            },
+            form4_.parallelFrom_);
+        form4_.shell_.runTask(drawing, kPageText);
+        if (drawing.cancelled())
+            return {};
+        page.setSize(logical);
+        return page.image().copy(QRect(QPoint(), pixels));
+    }
+
+    void paintShapes(QPainter &painter) const override {
+        VectorSurface shapes(painter, screen_.foreground(), QRectF(QPointF(), screen_.size()));
+        drawRecord(form4_.record_, shapes,
+                   [&](const SurfaceSetting &s) { shapes.setSize(s.size); });
+    }
+
+private:
+    Form4 &form4_;
+    const RasterSurface &screen_;
+};
+
 void Form4::saveFigureAs() {
     Form4Window *w = ui();
     if (w == nullptr)
@@ -165,17 +218,28 @@ void Form4::saveFigureAs() {
     }
     const QString png = QStringLiteral("Immagine PNG (*.png)");
     const QString pdf = QStringLiteral("Documento PDF (*.pdf)");
+    const QString svg = QStringLiteral("Disegno SVG (*.svg)");
     QFileDialog dialog(w, QStringLiteral("Salva immagine"), savePath_,
-                       png + QStringLiteral(";;") + pdf);
+                       QStringList{png, pdf, svg}.join(QStringLiteral(";;")));
     dialog.setOption(QFileDialog::DontUseNativeDialog); // Qt's own, in the program's language
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without a suffix takes that of the kind of file chosen, at first the kind of
     // the last file saved.
-    auto suffixOf = [pdf](const QString &filter) {
-        return filter == pdf ? QStringLiteral("pdf") : QStringLiteral("png");
+    auto suffixOf = [pdf, svg](const QString &filter) {
+        return filter == pdf   ? QStringLiteral("pdf")
+               : filter == svg ? QStringLiteral("svg")
+                               : QStringLiteral("png");
     };
-    const bool lastPdf = FigureExport::formatOf(savePath_) == FigureExport::Format::Pdf;
-    dialog.selectNameFilter(lastPdf ? pdf : png);
+    switch (FigureExport::formatOf(savePath_)) {
+    case FigureExport::Format::Pdf:
+        dialog.selectNameFilter(pdf);
+        break;
+    case FigureExport::Format::Svg:
+        dialog.selectNameFilter(svg);
+        break;
+    default:
+        dialog.selectNameFilter(png);
+    }
     dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
     QObject::connect(
         &dialog, &QFileDialog::filterSelected, &dialog,
@@ -192,9 +256,12 @@ bool Form4::saveFigure(const QString &path) {
     Form4Window *w = ui();
     if (w == nullptr)
         return false;
-    const QString failed = FigureExport::save(path, w->surface->image(), figureCaption());
+    RecordFigure figure(*this);
+    const QString failed = FigureExport::save(path, figure);
     if (failed.isEmpty())
         return true;
+    if (failed == FigureExport::kCancelled)
+        return false;
     shell_.message(QStringLiteral("Impossibile salvare l’immagine in «%1»: %2.")
                        .arg(QDir::toNativeSeparators(path), failed));
     return false;
@@ -217,9 +284,12 @@ bool Form4::printOn(QPrinter &printer) {
     Form4Window *w = ui();
     if (w == nullptr)
         return false;
-    const QString failed = FigureExport::drawPage(printer, w->surface->image(), figureCaption());
+    RecordFigure figure(*this);
+    const QString failed = FigureExport::drawPage(printer, figure);
     if (failed.isEmpty())
         return true;
+    if (failed == FigureExport::kCancelled)
+        return false;
     shell_.message(QStringLiteral("Impossibile stampare la figura: %1.").arg(failed));
     return false;
 }

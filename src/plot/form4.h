@@ -90,6 +90,8 @@ public:
     // What the progress window of a long run says.
     static const QString kRunText;
     static const QString kLevelRunText;
+    // What the progress window says while a long figure is drawn for the page.
+    static const QString kPageText;
 
     // Runs of more steps than this are spread over the machine's cores and leave the event loop
     // free; shorter ones are over before that would pay.
@@ -100,6 +102,7 @@ protected:
     QWidget *createWindow() override;
 
 private:
+    class RecordFigure;
     QString savePath_;
     std::uint64_t parallelFrom_ = kParallelFrom;
     PlotRecord record_;
