@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/progresswindow.h"
 #include "plot/figureexport.h"
+#include "surface/palette.h"
 #include "surface/surfacewidget.h"
 #include "walk.h"
 
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -172,19 +175,33 @@ class ExportTest : public QObject, ShellFixture {
     QStringList filesIn(const QString &folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
-    // How each picture in a PDF file is compressed: the column "enc" of pdfimages (poppler-utils)
-    // under its two heading lines, "jpeg" for JPEG.
-    static QStringList pdfImageEncodings(const QString &path) {
+    // The rows of pdfimages -list under its two heading lines, one a picture.
+    static QStringList pdfImageList(const QString &path) {
         QProcess list;
         list.start(QStringLiteral("pdfimages"), {"-list", path});
         if (!list.waitForFinished() || list.exitCode() != 0)
             return {QStringLiteral("pdfimages failed")};
-        QStringList rows =
-            QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        QStringList encodings;
-        for (const QString &row : rows.mid(2))
-            encodings << row.simplified().split(' ').value(8);
-        return encodings;
+        return QString::fromUtf8(list.readAllStandardOutput())
+            .split('\n', Qt::SkipEmptyParts)
+            .mid(2);
+    }
+    // The smallest rectangle that holds every pixel of the colour.
+    static QRect extentOf(const QImage &image, QRgb colour) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) | 0xff000000u) == (colour | 0xff000000u))
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    }
+    // The longest run of the colour along the row.
+    static int longestRun(const QImage &image, int y, QRgb colour) {
+        int longest = 0, run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = (image.pixel(x, y) | 0xff000000u) == (colour | 0xff000000u) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest;
     }
     // The first picture in a PDF file, as pdfimages extracts it.
     QImage pdfPicture(const QString &path) {
@@ -238,76 +255,24 @@ private slots:
         QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), picture(form4));
     }
 
-    // One landscape page: the figure with the picture's proportions, and the caption under it.
-    void pdfIsOnePageWithTheFigureInProportion() {
-        Form4 &form4 = walkToPlot(*shell);
-        QCOMPARE(form4.figureCaption(),
-                 QStringLiteral("A: 20 × 10    B: 10 × 5    O′: (30; 20)    ALFA0: 90    ALFA1: "
-                                "145    ALFAn: 270"));
-        const QString path = dir.filePath("figura.pdf");
-        QVERIFY(form4.saveFigure(path));
-        const QString text = pdfInfo(path);
-        QVERIFY2(onePage(text), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("landscape")) || text.contains("842 x 595"));
-
-        QVERIFY(QProcess::execute(QStringLiteral("pdftoppm"), {"-r", "60", "-png", "-singlefile",
-                                                               path, dir.filePath("page")}) == 0);
-        const QImage page(dir.filePath("page.png"));
-        QVERIFY(!page.isNull());
-        QVERIFY(page.width() > page.height());
-        // The figure's ground is the picture's background colour; its extent on the page has the
-        // picture's proportions.
-        const QRgb ground = picture(form4).pixel(1, 1);
-        auto isGround = [&](int x, int y) {
-            const QRgb p = page.pixel(x, y);
-            return std::abs(qRed(p) - qRed(ground)) < 3 &&
-                   std::abs(qGreen(p) - qGreen(ground)) < 3 &&
-                   std::abs(qBlue(p) - qBlue(ground)) < 3;
-        };
-        // The rows and columns mostly of the ground's colour: antialiased text has some too.
-        int top = -1, bottom = -1, left = -1, right = -1;
-        for (int y = 0; y < page.height(); ++y) {
-            int n = 0;
-            for (int x = 0; x < page.width(); ++x)
-                n += isGround(x, y);
-            if (n > page.width() / 4) {
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
-        }
-        for (int x = 0; x < page.width(); ++x) {
-            int n = 0;
-            for (int y = 0; y < page.height(); ++y)
-                n += isGround(x, y);
-            if (n > (bottom - top) / 2) {
-                left = left < 0 ? x : left;
-                right = x;
-            }
-        }
-        const QRect box(QPoint(left, top), QPoint(right, bottom));
-        QVERIFY(top >= 0 && left >= 0);
-        const double shown = double(box.width()) / box.height();
-        const double drawn = double(picture(form4).width()) / picture(form4).height();
-        QVERIFY2(std::abs(shown / drawn - 1) < 0.02,
-                 qPrintable(QString("%1 %2").arg(shown).arg(drawn)));
-        // Something dark under the figure: the caption.
-        int dark = 0;
-        for (int y = box.bottom() + 2; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x)
-                dark += qGray(page.pixel(x, y)) < 100;
-        QVERIFY(dark > 50);
-    }
-
-    // Printing lays the same page on the printer; here one that prints into a PDF file. The page
-    // holds the picture as it is, compressed without loss: not as JPEG, no colour of its own.
-    void thePageHoldsThePictureLossless_data() {
+    // The page's figure, drawn anew: a PDF file at 300 dots per inch, or a printer at its own
+    // resolution (1200 for one that prints into a PDF file), drawn at most at 600. One landscape
+    // page whose picture is stored without loss, has that resolution, the screen's proportions
+    // (ellipse A's extent has the screen's aspect), pens of the same size on paper as on the
+    // screen, white where the screen shows its background and only palette colours besides; the
+    // caption is under it as text.
+    void thePageIsDrawnAnewAtItsResolution_data() {
         QTest::addColumn<bool>("printed");
-        QTest::newRow("PDF file") << false;
-        QTest::newRow("printer") << true;
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("PDF file") << false << 300;
+        QTest::newRow("printer") << true << 600;
     }
-    void thePageHoldsThePictureLossless() {
+    void thePageIsDrawnAnewAtItsResolution() {
         QFETCH(bool, printed);
+        QFETCH(int, dpi);
         Form4 &form4 = walkToPlot(*shell);
+        shell->form3().Miocolor = 3; // ellipses in cyan, apart from the axes' colour
+        form4.Command2_Click();
         const QString path = dir.filePath("pagina.pdf");
         if (printed) {
             QPrinter printer(QPrinter::HighResolution);
@@ -319,10 +284,83 @@ private slots:
             QVERIFY(form4.saveFigure(path));
         }
         QVERIFY(messages->texts.isEmpty());
-        const QString text = pdfInfo(path);
-        QVERIFY2(onePage(text), qPrintable(text));
-        QCOMPARE(pdfImageEncodings(path), QStringList("image")); // Flate, as poppler names it
-        QCOMPARE(pdfPicture(path), picture(form4));
+        const QString info = pdfInfo(path);
+        QVERIFY2(onePage(info), qPrintable(info));
+        QVERIFY(info.contains(QStringLiteral("landscape")) || info.contains("842 x 595"));
+        const QStringList images = pdfImageList(path);
+        QCOMPARE(images.size(), 1);
+        const QStringList columns = images[0].simplified().split(' ');
+        QCOMPARE(columns.value(8), QStringLiteral("image")); // Flate, as poppler names it
+        QCOMPARE(columns.value(12), QString::number(dpi));   // x-ppi
+        QCOMPARE(columns.value(13), QString::number(dpi));   // y-ppi
+
+        const QImage page = pdfPicture(path);
+        const QImage screen = picture(form4);
+        // Only white and the screen's colours but its background.
+        const RasterSurface &raster = form4.ui()->surface->raster();
+        QSet<QRgb> allowed(kPalette.begin(), kPalette.end());
+        allowed << raster.foreground();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                ++counts[page.pixel(x, y) | 0xff000000u];
+        for (auto c = counts.cbegin(); c != counts.cend(); ++c)
+            QVERIFY2(allowed.contains(c.key()), qPrintable(QString::number(c.key(), 16)));
+        QVERIFY(!allowed.contains(raster.background()) || raster.background() == 0xffffffffu);
+        QVERIFY(counts.value(0xffffffffu) > page.width() * page.height() * 9 / 10);
+        // The screen's proportions, A round as on screen: its extent has the screen's aspect, and
+        // the page's pixels are the screen's logical pixels times dpi / 96 (within a pixel).
+        const QRect onScreen = extentOf(screen, paletteColour(3));
+        const QRect onPage = extentOf(page, paletteColour(3));
+        const double aspect = double(onPage.width()) / onPage.height();
+        QVERIFY2(std::abs(aspect / (double(onScreen.width()) / onScreen.height()) - 1) < 0.01,
+                 qPrintable(QString::number(aspect)));
+        QVERIFY(std::abs(double(page.width()) / page.height() -
+                         double(screen.width()) / screen.height()) < 0.01);
+        // The solid vertical axis is 2 logical pixels wide: 2 × dpi / 96 on paper.
+        QCOMPARE(longestRun(page, 0, raster.foreground()), qRound(2.0 * dpi / 96));
+
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished());
+        const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        QVERIFY2(words.contains(form4.figureCaption().simplified()), qPrintable(words));
+    }
+
+    // A long record is drawn for the page behind the progress window; Esc there cancels, and
+    // neither a file nor a message is left.
+    void aPageCancelledWritesNothing() {
+        Form4 &form4 = walkToPlot(*shell);
+        // A cancelled run of some ten million steps.
+        shell->form3().ui()->Text6->setText(QStringLiteral("1000000000"));
+        shell->form3().LeggiText6();
+        QTimer watch;
+        watch.setInterval(0);
+        auto cancelWhen = [&](std::function<bool(ProgressWindow &)> ready) {
+            connect(&watch, &QTimer::timeout, this, [&, ready] {
+                ProgressWindow *progress = shell->progressWindow();
+                if (progress != nullptr && ready(*progress)) {
+                    watch.stop();
+                    watch.disconnect();
+                    static_cast<QDialog *>(progress)->reject(); // as Esc does
+                }
+            });
+            watch.start();
+        };
+        cancelWhen([](ProgressWindow &p) {
+            const auto *bar = p.findChild<QProgressBar *>();
+            return bar != nullptr &&
+                   bar->value() >= bar->minimum() + (bar->maximum() - bar->minimum()) / 100;
+        });
+        form4.Form_Activate();
+        QVERIFY(form4.record().steps() > 5000000);
+        // Cancelled at once: the drawing's many chunks cannot all be over by then.
+        cancelWhen([](ProgressWindow &) { return true; });
+        const QString path = dir.filePath("annullata.pdf");
+        QVERIFY(!form4.saveFigure(path));
+        QVERIFY(!watch.isActive());
+        QVERIFY(messages->texts.isEmpty());
+        QVERIFY(filesIn(dir.path()).isEmpty());
     }
 
     // A printer that cannot print: a message with the reason, in Italian.
@@ -503,7 +541,8 @@ private slots:
                                       << "una parte del percorso non è una cartella";
         QTest::newRow("other format")
             << "figura.jpg"
-            << "il nome deve finire in .png (immagine) o in .pdf (pagina da stampare)";
+            << "il nome deve finire in .png (immagine), in .pdf (pagina da stampare) o in .svg "
+               "(disegno)";
     }
     void unwritablePathsGiveAMessageAndNoFile() {
         QFETCH(QString, name);
