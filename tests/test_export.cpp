@@ -17,8 +17,10 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 #include <cerrno>
 #include <csignal>
@@ -174,6 +176,62 @@ class ExportTest : public QObject, ShellFixture {
     }
     QStringList filesIn(const QString &folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+    // The shapes of an SVG drawing in document order, with the fill, stroke and dashes of the
+    // groups around them.
+    struct SvgShape {
+        enum Kind { Rect, Path, Text } kind = Rect;
+        QRectF rect;
+        QList<QPointF> points;
+        QString fill, stroke, dashes, text;
+        double strokeWidth = 0;
+    };
+    static QList<SvgShape> svgShapes(const QByteArray &svg) {
+        QList<SvgShape> shapes;
+        QList<QXmlStreamAttributes> groups;
+        auto inherited = [&](const QString &key) {
+            for (auto g = groups.crbegin(); g != groups.crend(); ++g)
+                if (g->hasAttribute(key))
+                    return g->value(key).toString();
+            return QString();
+        };
+        const QRegularExpression number(QStringLiteral("-?[0-9.]+(e-?[0-9]+)?"));
+        QXmlStreamReader xml(svg);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement() && xml.name() == QLatin1String("g"))
+                groups.removeLast();
+            if (!xml.isStartElement())
+                continue;
+            const auto a = xml.attributes();
+            if (xml.name() == QLatin1String("g")) {
+                groups << a;
+                continue;
+            }
+            SvgShape sh;
+            sh.fill = inherited("fill");
+            sh.stroke = inherited("stroke");
+            sh.dashes = inherited("stroke-dasharray");
+            sh.strokeWidth = inherited("stroke-width").toDouble();
+            if (xml.name() == QLatin1String("rect")) {
+                sh.rect = QRectF(a.value("x").toDouble(), a.value("y").toDouble(),
+                                 a.value("width").toDouble(), a.value("height").toDouble());
+            } else if (xml.name() == QLatin1String("path")) {
+                sh.kind = SvgShape::Path;
+                QList<double> v;
+                for (auto m = number.globalMatch(a.value("d").toString()); m.hasNext();)
+                    v << m.next().captured().toDouble();
+                for (qsizetype k = 0; k + 1 < v.size(); k += 2)
+                    sh.points << QPointF(v[k], v[k + 1]);
+            } else if (xml.name() == QLatin1String("text")) {
+                sh.kind = SvgShape::Text;
+                sh.text = xml.readElementText();
+            } else {
+                continue;
+            }
+            shapes << sh;
+        }
+        return shapes;
     }
     // The rows of pdfimages -list under its two heading lines, one a picture.
     static QStringList pdfImageList(const QString &path) {
@@ -361,6 +419,120 @@ private slots:
         QVERIFY(!watch.isActive());
         QVERIFY(messages->texts.isEmpty());
         QVERIFY(filesIn(dir.path()).isEmpty());
+    }
+
+    // The SVG drawing read back: the record's shapes in the palette's colours on white, each
+    // point a square of its pen's width centred where the plot's arithmetic puts it, ellipse
+    // points on the ellipses, the curve's ends where the plot's values put them, level lines
+    // dotted from A to B, the caption as text.
+    void svgHoldsTheShapesWhereTheArithmeticPutsThem() {
+        Form4 &form4 = walkToPlot(*shell);
+        form4.Command4_Click();
+        const QString path = dir.filePath("figura.svg");
+        QVERIFY(form4.saveFigure(path));
+        QVERIFY(messages->texts.isEmpty());
+        const QSize extent = form4.ui()->surface->raster().size();
+        QSvgRenderer renderer(path);
+        QVERIFY(renderer.isValid());
+        QCOMPARE(renderer.viewBoxF().width(), double(extent.width()));
+        QVERIFY(renderer.viewBoxF().height() > extent.height());
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<SvgShape> shapes = svgShapes(file.readAll());
+        // Surface units to the drawing's pixels: 150 units across, the scale height down.
+        const double kx = extent.width() / 150.0, ky = extent.height() / (2.0 * form4.CY);
+        auto units = [&](QPointF p) {
+            return QPointF(p.x() / kx - form4.CX, form4.CY - p.y() / ky);
+        };
+        auto onA = [](QPointF u) {
+            return std::abs(std::hypot(u.x() / 20, u.y() / 10) - 1) < 1e-4;
+        };
+        auto onB = [](QPointF u) {
+            return std::abs(std::hypot((u.x() - 30) / 10, (u.y() - 20) / 5) - 1) < 1e-4;
+        };
+        auto colour = [](int index) { return QColor::fromRgb(paletteColour(index)).name(); };
+        auto dots = [&](int index, double side) {
+            QList<QPointF> centres;
+            for (const SvgShape &sh : shapes)
+                if (sh.kind == SvgShape::Rect && sh.fill == colour(index)) {
+                    if (sh.rect.width() != side || sh.rect.height() != side)
+                        return QList<QPointF>{};
+                    centres << units(sh.rect.center());
+                }
+            return centres;
+        };
+
+        QVERIFY(shapes.value(0).kind == SvgShape::Rect && shapes[0].fill == "#ffffff");
+        const QList<QPointF> ellipses = dots(0, 1);
+        QCOMPARE(ellipses.size(), 722);
+        QCOMPARE(std::count_if(ellipses.begin(), ellipses.end(), onA), 361);
+        QCOMPARE(std::count_if(ellipses.begin(), ellipses.end(), onB), 361);
+        // The activation's curve in colour 2, the button's in 3: 91 points, from just off A's
+        // point (20, 0) to just short of B's (30, 15).
+        for (int index : {2, 3}) {
+            const QList<QPointF> curve = dots(index, 3);
+            QCOMPARE(curve.size(), 91);
+            QVERIFY(std::abs(curve.first().x() - 20.03) < 0.005);
+            QVERIFY(std::abs(curve.first().y() - 0.40) < 0.005);
+            QVERIFY(std::abs(curve.last().x() - 29.995) < 0.001);
+            QVERIFY(std::abs(curve.last().y() - 14.999) < 0.001);
+        }
+        int levelLines = 0;
+        for (const SvgShape &sh : shapes) {
+            if (sh.kind != SvgShape::Path || sh.stroke != colour(4))
+                continue;
+            ++levelLines;
+            QCOMPARE(sh.points.size(), 2);
+            QCOMPARE(sh.strokeWidth, 1.0);
+            QCOMPARE(sh.dashes, QStringLiteral("1,2"));
+            QVERIFY(onA(units(sh.points[0])) && onB(units(sh.points[1])));
+        }
+        QCOMPARE(levelLines, 18);
+        // The axes in the foreground colour: through O solid and 2 wide, through O' dotted.
+        const QString axes = QColor::fromRgb(form4.ui()->surface->raster().foreground()).name();
+        QStringList kinds;
+        for (const SvgShape &sh : shapes)
+            if (sh.kind == SvgShape::Path && sh.stroke == axes)
+                kinds << QStringLiteral("%1 %2 %3")
+                             .arg(units(sh.points[0]).x(), 0, 'f', 3)
+                             .arg(sh.strokeWidth)
+                             .arg(sh.dashes.isEmpty() ? "solid" : sh.dashes);
+        QCOMPARE(kinds, QStringList(
+                            {"0.000 2 solid", "-85.000 2 solid", "30.000 1 1,2", "-85.000 1 1,2"}));
+        QVERIFY(std::any_of(shapes.begin(), shapes.end(), [&](const SvgShape &sh) {
+            return sh.kind == SvgShape::Text && sh.text == form4.figureCaption();
+        }));
+    }
+
+    // Beyond the shapes a slide program opens, no SVG: the message says so and suggests PDF, and
+    // no file is left; a figure below the limit is written.
+    void aDrawingTooLargeForSlidesSuggestsPdf_data() {
+        QTest::addColumn<QString>("alfa0");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("past the limit") << "300000" << false;
+        QTest::newRow("below it") << "150000" << true;
+    }
+    void aDrawingTooLargeForSlidesSuggestsPdf() {
+        QFETCH(QString, alfa0);
+        QFETCH(bool, written);
+        Form4 &form4 = walkToPlot(*shell, {"20", "10", "10", "5", alfa0, "145", "270"});
+        const QString path = dir.filePath("grande.svg");
+        QCOMPARE(form4.saveFigure(path), written);
+        QCOMPARE(QFileInfo::exists(path), written);
+        if (written) {
+            QVERIFY(messages->texts.isEmpty());
+            QVERIFY(QSvgRenderer(path).isValid());
+        } else {
+            QCOMPARE(messages->texts,
+                     QStringList(QStringLiteral(
+                                     "Impossibile salvare l’immagine in «%1»: la figura ha più di "
+                                     "200.000 punti e linee, troppi per un disegno SVG che un "
+                                     "programma di presentazioni possa aprire; salvarla come "
+                                     "documento PDF.")
+                                     .arg(QDir::toNativeSeparators(path))));
+            QVERIFY(filesIn(dir.path()).isEmpty());
+        }
     }
 
     // A printer that cannot print: a message with the reason, in Italian.
