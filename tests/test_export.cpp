@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/progresswindow.h"
 #include "plot/figureexport.h"
+#include "screens/progresswindow.h"
 #include "surface/palette.h"
 #include "surface/surfacewidget.h"
 #include "walk.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The record of Form4's retained picture: drawn again on a picture of the screen's size, it gives
 // the screen's picture pixel for pixel, whatever was drawn since the last clear.
-#include "app/progresswindow.h"
 #include "plot/plotrecord.h"
+#include "screens/progresswindow.h"
 #include "surface/surfacewidget.h"
 #include "walk.h"
 

@@ -179,8 +179,7 @@ void RecordDrawing::advance() {
         const PlotRecord::Entry &e = entries[next_++];
         PlotRecord::setUp(raster_, e, place_);
         if (e.kind == PlotRecord::Entry::Kind::Transition && e.run.steps > parallelFrom_) {
-            run_ = std::make_unique<TransitionRun>(raster_, e.run,
-                                                   TransitionColours::of(e.colourIndex));
+            run_ = std::make_unique<TransitionRun>(raster_, e.run, e.colourIndex);
             run_->start([this] {
                 if (changed_)
                     changed_();

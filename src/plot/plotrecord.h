@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/longtask.h"
+#include "plot/longtask.h"
 #include "plot/transition.h"
 #include "surface/surface.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/screen.h"
-#include "parameters/fieldvalue.h"
 #include "plot/plotrecord.h"
+#include "screens/fieldvalue.h"
+#include "screens/screen.h"
 
 #include <cstdint>
 
@@ -64,10 +64,13 @@ public:
     // Where the file dialog starts: the folder and name chosen last in this run.
     QString savePath() const { return savePath_; }
 
-    // The plotting routines, on any surface. levelLines is whether "Traccia linee di LIVELLO"
-    // reads as pressed, which holds exactly while its own press is handled.
+    // The plotting routines. levelLines is whether "Traccia linee di LIVELLO" reads as pressed,
+    // which holds exactly while its own press is handled. On any surface the curve is drawn step
+    // by step on this thread; on a raster a long run is spread over the pool instead.
     void plot(Surface &surface);
+    void plot(RasterSurface &raster);
     void CALCOLA(Surface &surface, bool levelLines);
+    void CALCOLA(RasterSurface &raster, bool levelLines);
 
     // What the retained picture was drawn from since it was last cleared.
     const PlotRecord &record() const { return record_; }
@@ -108,6 +111,9 @@ private:
     PlotRecord record_;
     int plotsSinceClear_ = 0;
     bool levelLinesSinceClear_ = false;
+    // spreadOn is the raster a long run may be spread over; without one, the run is serial.
+    void plotOn(Surface &surface, RasterSurface *spreadOn);
+    void calcola(Surface &surface, RasterSurface *spreadOn, bool levelLines);
     void forgetPlots();
     // The screen's own surface, when that is the one drawn on; null for any other.
     RasterSurface *screenSurface(Surface &surface) const;
