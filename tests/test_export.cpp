@@ -387,7 +387,13 @@ private slots:
 
     // A long record is drawn for the page behind the progress window; Esc there cancels, and
     // neither a file nor a message is left.
+    void aPageCancelledWritesNothing_data() {
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("PDF file") << false;
+        QTest::newRow("printer") << true;
+    }
     void aPageCancelledWritesNothing() {
+        QFETCH(bool, printed);
         Form4 &form4 = walkToPlot(*shell);
         // A cancelled run of some ten million steps.
         shell->form3().ui()->Text6->setText(QStringLiteral("1000000000"));
@@ -415,7 +421,14 @@ private slots:
         // Cancelled at once: the drawing's many chunks cannot all be over by then.
         cancelWhen([](ProgressWindow &) { return true; });
         const QString path = dir.filePath("annullata.pdf");
-        QVERIFY(!form4.saveFigure(path));
+        if (printed) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            QVERIFY(!form4.printOn(printer));
+        } else {
+            QVERIFY(!form4.saveFigure(path));
+        }
         QVERIFY(!watch.isActive());
         QVERIFY(messages->texts.isEmpty());
         QVERIFY(filesIn(dir.path()).isEmpty());

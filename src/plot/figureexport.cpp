@@ -225,14 +225,10 @@ QString writeSvg(QIODevice &out, const Figure &figure) {
 } // namespace
 
 QString drawPage(QPagedPaintDevice &device, Figure &figure) {
-    QPainter p;
-    if (!p.begin(&device))
-        return cannotBegin(device);
-    // The sixteen colours stay those of the screen: a lossy (JPEG) picture would blur them.
-    p.setRenderHint(QPainter::LosslessImageRendering);
-    const QRect page = p.viewport();
+    // The page is laid out, and its figure drawn, before anything reaches the device: a drawing
+    // cancelled leaves no page begun, no file opened.
+    const QRect page(0, 0, device.width(), device.height());
     const QFont font = captionFont();
-    p.setFont(font);
     const int line = QFontMetrics(font, &device).height();
     // The figure keeps its proportions, so that a circle that looks round on screen stays round;
     // the caption lies one line under it.
@@ -247,12 +243,15 @@ QString drawPage(QPagedPaintDevice &device, Figure &figure) {
     const QImage drawn = figure.page(QSize(std::max(1, qRound(fitted.width() * dpi / deviceDpi)),
                                            std::max(1, qRound(fitted.height() * dpi / deviceDpi))),
                                      dpi);
-    if (drawn.isNull()) {
-        if (auto *printer = dynamic_cast<QPrinter *>(&device))
-            printer->abort();
-        p.end();
+    if (drawn.isNull())
         return kCancelled;
-    }
+
+    QPainter p;
+    if (!p.begin(&device))
+        return cannotBegin(device);
+    // The sixteen colours stay those of the screen: a lossy (JPEG) picture would blur them.
+    p.setRenderHint(QPainter::LosslessImageRendering);
+    p.setFont(font);
     p.drawImage(target, drawn.convertToFormat(QImage::Format_RGB32));
     p.drawText(QRect(page.left(), target.bottom() + line, page.width(), line),
                Qt::AlignHCenter | Qt::AlignTop, figure.caption());

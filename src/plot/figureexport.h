@@ -69,7 +69,7 @@ double pageDpi(double deviceDpi);
 
 // Lays the figure, drawn anew for the page and stored without lossy compression, and its caption
 // on the device's current page. Returns the empty text when the page is done, otherwise the
-// reason (kCancelled when the drawing was cancelled; a printer's job is then aborted).
+// reason (kCancelled when the drawing was cancelled: the page is then not begun).
 QString drawPage(QPagedPaintDevice &device, Figure &figure);
 
 // Writes the figure in that format (Png, Pdf or Svg) to a device open for writing. Returns the
