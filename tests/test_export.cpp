@@ -804,6 +804,8 @@ private slots:
                 if (choosePdf) {
                     auto *kinds = dialog->findChild<QComboBox *>("fileTypeCombo");
                     QVERIFY(kinds != nullptr);
+                    QCOMPARE(kinds->count(), 3);
+                    QCOMPARE(kinds->itemText(2), QStringLiteral("Disegno SVG (*.svg)"));
                     QCOMPARE(kinds->currentIndex(), 0);
                     QTest::keyClick(kinds, Qt::Key_Down);
                     QCOMPARE(kinds->currentText(), QStringLiteral("Documento PDF (*.pdf)"));
