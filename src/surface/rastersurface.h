@@ -121,6 +121,8 @@ public:
     int penWidth() const { return penWidth_; }
     PenStyle penStyle() const { return penStyle_; }
     bool isRetained() const { return memory_ == Memory::Retained; }
+    QRgb background() const { return table_.front(); }
+    QRgb foreground() const { return table_.back(); }
 
     // The client area's part of the picture, as an image whose pixel() gives each pixel's colour,
     // in picture pixels, with the device pixel ratio set on it.
