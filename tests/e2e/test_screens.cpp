@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The screens on the real X platform, in a private X server with a window manager (run by
-// xserver.sh): windows made, shown, raised, minimized, restored and maximized through the window
-// manager, and what shows on screen read back from the server. Waits are on conditions, never on
-// time.
+// xserver.sh under openbox, or by desktop.sh under any desktop it names): windows made, shown,
+// raised, minimized, restored and maximized through the window manager, and what shows on screen
+// read back from the server. What a window manager may decide for itself (sizes, placement,
+// where the focus goes when a window is minimized) is asked of it rather than assumed. Waits are
+// on conditions, never on time.
+#include "platform/platform.h"
 #include "screens/messagebox.h"
 #include "surface/palette.h"
 #include "surface/surfacewidget.h"
@@ -21,9 +24,23 @@ namespace {
 
 constexpr int kTimeout = 10000;
 
-// What the server shows of a window now.
+// What shows of a window now: on X11 read back from the server; on a Wayland desktop, where
+// XWayland keeps no picture of the screen, from the compositor's own window on the Xvfb beneath
+// it (INPUT_DISPLAY), whose coordinates are the desktop's.
 QImage onScreen(QWidget *w) {
-    return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QByteArray input = qgetenv("INPUT_DISPLAY");
+    if (input.isEmpty() || input == qgetenv("DISPLAY"))
+        return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    QProcess p;
+    p.start(QStringLiteral("import"),
+            {QStringLiteral("-display"), QString::fromLocal8Bit(input), QStringLiteral("-window"),
+             QStringLiteral("root"), QStringLiteral("-crop"),
+             QStringLiteral("%1x%2+%3+%4").arg(w->width()).arg(w->height()).arg(at.x()).arg(at.y()),
+             QStringLiteral("+repage"), QStringLiteral("png:-")});
+    if (!p.waitForFinished(kTimeout))
+        return {};
+    return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
 }
 
 // The window manager asked as a user's tools ask it.
@@ -34,6 +51,52 @@ void wm(const QString &tool, const QStringList &arguments) {
 }
 QString id(QWidget *w) {
     return QString::number(w->winId());
+}
+
+// The desktop the test runs on, as desktop.sh names it; xserver.sh runs openbox.
+QByteArray desktop() {
+    const QByteArray name = qgetenv("DESKTOP_NAME");
+    return name.isEmpty() ? QByteArrayLiteral("openbox") : name;
+}
+// Tiling window managers give each window the size of its tile, whatever it asks for.
+bool tiles() {
+    return desktop() == "i3" || desktop() == "sway";
+}
+
+// Whether the window manager says on the root window that it keeps the hint or state named.
+bool wmSupports(const QByteArray &name) {
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTED")});
+    if (!p.waitForFinished(kTimeout))
+        return false;
+    const QByteArray out = p.readAllStandardOutput();
+    return out.contains(name + ',') || out.contains(name + '\n');
+}
+
+// The window, frame and all, covers nearly the whole space its screen offers.
+bool fillsScreen(QWidget *w) {
+    const QSize available = w->screen()->availableGeometry().size();
+    const QSize frame = w->frameGeometry().size();
+    return frame.width() * 10 >= available.width() * 9 &&
+           frame.height() * 10 >= available.height() * 9;
+}
+
+// The window made active as the user would: through the window manager, or where it keeps no
+// active window (twm), raised and given the focus as its click-to-focus would.
+void activate(QWidget *w) {
+    if (wmSupports("_NET_ACTIVE_WINDOW")) {
+        wm("xdotool", {"windowactivate", "--sync", id(w)});
+    } else {
+        wm("xdotool", {"windowraise", id(w)});
+        wm("xdotool", {"windowfocus", "--sync", id(w)});
+    }
+}
+
+// The window manager has the window minimized, as it says on the window (ICCCM's WM_STATE).
+bool minimized(QWidget *w) {
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), id(w), QStringLiteral("WM_STATE")});
+    return p.waitForFinished(kTimeout) && p.readAllStandardOutput().contains("Iconic");
 }
 
 bool isActive(QWidget *w) {
@@ -63,15 +126,47 @@ class ScreensTest : public QObject {
     bool settledOn(QWidget *w) { return isActive(w) && !shell->activationPending(); }
 
     // The figure of the ratio 0.51 stands whole on screen: as many red pixels as the picture
-    // holds (none of an earlier figure), and the horizontal axis across.
-    bool wholeFigure() {
+    // holds, and the horizontal axis across. `alone`: none of an earlier figure, as where the
+    // window system lost the picture of the window while it was hidden; otherwise (a compositing
+    // manager kept it) earlier figures may stay under it, and the screen shows all the picture
+    // holds. What was found instead is kept in `why`.
+    QString why;
+    bool wholeFigure(bool alone = true) {
         const QImage shown = onScreen(f2());
         const QImage drawn = f2()->surface->image();
         const int red = countColour(shown, paletteColour(4));
-        if (red != figure || countColour(drawn, paletteColour(4)) != figure)
-            return false;
+        const int inPicture = countColour(drawn, paletteColour(4));
         const QImage axis = shown.copy(0, drawn.height() / 2, shown.width(), 1);
-        return countColour(axis, qRgb(0, 0, 0)) >= shown.width() - 4;
+        const int black = countColour(axis, qRgb(0, 0, 0));
+        QString gaps;
+        for (int x = 0; x < axis.width() && gaps.size() < 40; ++x) {
+            if ((axis.pixel(x, 0) & 0xffffff) != 0)
+                gaps += QString::number(x) + ' ';
+        }
+        why = QStringLiteral("red on screen %1, in the picture %2, of the figure %3; axis %4 of "
+                             "%5, not at %6; shown %7x%8, drawn %9x%10")
+                  .arg(red)
+                  .arg(inPicture)
+                  .arg(figure)
+                  .arg(black)
+                  .arg(shown.width())
+                  .arg(gaps)
+                  .arg(shown.width())
+                  .arg(shown.height())
+                  .arg(drawn.width())
+                  .arg(drawn.height());
+        const bool figureShown =
+            alone ? red == figure && inPicture == figure : red == inPicture && inPicture >= figure;
+        return figureShown && black >= shown.width() - 4;
+    }
+    // Form2 maximized at its full size, where the window manager maximizes windows; a tiling
+    // one gives it its whole tile.
+    void checkMaximized(QWidget *w) {
+        if (tiles()) {
+            QTRY_VERIFY_WITH_TIMEOUT(fillsScreen(w), kTimeout);
+        } else if (wmSupports("_NET_WM_STATE_MAXIMIZED_VERT")) {
+            QTRY_VERIFY_WITH_TIMEOUT(w->isMaximized() && fillsScreen(w), kTimeout);
+        }
     }
 
     // Closes the message box that the next step opens, with Enter, after checking its title.
@@ -98,49 +193,60 @@ private slots:
         shell->start();
         QWidget *f1 = shell->form1().window();
         QTRY_VERIFY_WITH_TIMEOUT(settledOn(f1), kTimeout);
-        QCOMPARE(f1->size(), QSize(778, 571));
         QVERIFY(!f1->isMaximized());
         QVERIFY(shell->form2().window() == nullptr);
+        if (tiles())
+            QSKIP("a tiling window manager gives Form1 the size of its tile");
+        QCOMPARE(f1->size(), QSize(778, 571));
     }
 
     void avantiOpensForm2Maximized() {
         QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
                           Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
-        QTRY_VERIFY_WITH_TIMEOUT(f2()->isMaximized() && f2()->width() > 1200, kTimeout);
+        checkMaximized(f2());
         QTRY_VERIFY_WITH_TIMEOUT(countColour(f2()->surface->image(), paletteColour(4)) > 1000,
                                  kTimeout);
         figure = countColour(f2()->surface->image(), paletteColour(4));
-        QTRY_VERIFY_WITH_TIMEOUT(wholeFigure(), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(), qPrintable(why), kTimeout);
     }
 
     // Form1 brought over Form2 and "AVANTI" pressed again: the whole figure each time.
     void form1OverForm2AndAvantiAgain() {
         QWidget *f1 = shell->form1().window();
         for (int k = 0; k < 5; ++k) {
-            wm("xdotool", {"windowactivate", "--sync", id(f1)});
+            activate(f1);
             QTRY_VERIFY_WITH_TIMEOUT(settledOn(f1), kTimeout);
             QTest::mouseClick(f1->findChild<QPushButton *>("Command1"), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
-            QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(), qPrintable(QString::number(k)), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(), qPrintable(QString::number(k) + ": " + why),
+                                      kTimeout);
         }
     }
 
-    // Form2 minimized with a taller figure drawn, and restored: the figure of 0.51 alone.
+    // Form2 minimized with a taller figure drawn, Form1 made active meanwhile (some window
+    // managers give it the focus themselves, others give it to no window), and Form2 restored
+    // over it: the figure of 0.51 drawn again, alone where the window system lost the picture.
     void form2RestoredFromMinimized() {
+        if (desktop() == "weston")
+            QSKIP("Weston cannot minimize a window");
+        QWidget *f1 = shell->form1().window();
         for (int k = 0; k < 5; ++k) {
             f2()->HScroll1->setValue(f2()->HScroll1->value() + 1);
             wm("xdotool", {"windowminimize", "--sync", id(f2())});
-            QTRY_VERIFY_WITH_TIMEOUT(!f2()->windowHandle()->isExposed(), kTimeout);
-            wm("xdotool", {"windowactivate", "--sync", id(f2())});
+            QTRY_VERIFY_WITH_TIMEOUT(minimized(f2()), kTimeout);
+            activate(f1);
+            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f1), kTimeout);
+            activate(f2());
             QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
-            QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(), qPrintable(QString::number(k)), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(Platform::current().exposes().losesCovered()),
+                                      qPrintable(QString::number(k) + ": " + why), kTimeout);
         }
         f2()->HScroll1->setValue(1);
     }
 
     void okRefusedAtTheStartRatio() {
-        wm("xdotool", {"windowactivate", "--sync", id(shell->form1().window())});
+        activate(shell->form1().window());
         QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
                           Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
@@ -152,21 +258,27 @@ private slots:
         QVERIFY(shell->form3().window() == nullptr);
     }
 
-    // Form3 minimized, so that Form2 becomes active: the figure of 0.51 alone each time.
+    // Form3 minimized and Form2 made active (by the window manager, or as the user clicks it
+    // where the window manager gives the focus to no window): the figure of 0.51 each time, alone
+    // where the window system lost what Form3 covered.
     void form3MinimizedOverForm2() {
         f2()->HScroll1->setValue(2);
         QTest::mouseClick(f2()->Command1, Qt::LeftButton);
         QWidget *f3 = shell->form3().window();
         QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
-        for (int k = 0; k < 5; ++k) {
+        // Weston cannot minimize a window: there Form3 simply stays.
+        for (int k = 0; k < 5 && desktop() != "weston"; ++k) {
             wm("xdotool", {"windowminimize", "--sync", id(f3)});
+            QTRY_VERIFY_WITH_TIMEOUT(minimized(f3), kTimeout);
+            activate(f2());
             QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
-            QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(), qPrintable(QString::number(k)), kTimeout);
-            wm("xdotool", {"windowactivate", "--sync", id(f3)});
+            QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(Platform::current().exposes().losesCovered()),
+                                      qPrintable(QString::number(k) + ": " + why), kTimeout);
+            activate(f3);
             QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
         }
         // Form2 set the ratio back to 0.51 each time it came back: once more 0.55.
-        wm("xdotool", {"windowactivate", "--sync", id(f2())});
+        activate(f2());
         QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
         f2()->HScroll1->setValue(1);
         f2()->HScroll1->setValue(2);
@@ -194,7 +306,8 @@ private slots:
     void plotShowsTheCurveWhereItBelongs() {
         QTest::mouseClick(shell->form3().ui()->Command2, Qt::LeftButton);
         Form4Window *w = shell->form4().ui();
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(w) && w->isMaximized(), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(settledOn(w), kTimeout);
+        checkMaximized(w);
         const QSize size = w->surface->size();
         auto curveWhereItBelongs = [&] {
             const QImage shown = onScreen(w);
@@ -218,12 +331,19 @@ private slots:
 
     // Restored to its designed size and maximized again, the plot is whole each time.
     void plotSurvivesRestoreAndMaximize() {
+        if (tiles() || !wmSupports("_NET_WM_STATE_MAXIMIZED_VERT"))
+            QSKIP("the window manager maximizes no window on request");
         Form4Window *w = shell->form4().ui();
         const QImage before = onScreen(w);
         const int green = countColour(before, paletteColour(2));
         for (int k = 0; k < 5; ++k) {
             wm("wmctrl", {"-i", "-r", id(w), "-b", "remove,maximized_vert,maximized_horz"});
-            QTRY_VERIFY_WITH_TIMEOUT(!w->isMaximized() && w->width() < before.width(), kTimeout);
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isMaximized(), kTimeout);
+            // A window mapped maximized has no size of its own to go back to on some window
+            // managers (IceWM): it is made smaller as the user would drag its border.
+            if (w->width() == before.width())
+                wm("xdotool", {"windowsize", "--sync", id(w), "800", "600"});
+            QTRY_VERIFY_WITH_TIMEOUT(w->width() < before.width(), kTimeout);
             wm("wmctrl", {"-i", "-r", id(w), "-b", "add,maximized_vert,maximized_horz"});
             QTRY_VERIFY_WITH_TIMEOUT(w->isMaximized() && w->width() == before.width(), kTimeout);
             QTRY_COMPARE_WITH_TIMEOUT(countColour(onScreen(w), paletteColour(2)), green, kTimeout);
@@ -263,6 +383,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(countColour(onScreen(w), paletteColour(4)) > 100, kTimeout);
         QTest::mouseClick(w->Command1, Qt::LeftButton);
         Form3Window *f3 = shell->form3().ui();
+        if (desktop() == "weston")
+            QSKIP("Weston cannot raise a window that asks for it: Form3 stays behind Form4");
         QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(
             onScreen(f3).pixel(f3->Text3->mapTo(f3, QPoint(f3->Text3->width() - 5, 8))),
