@@ -28,14 +28,16 @@ public:
     enum class State { Idle, Showing, Sizing, Delivering };
     Q_ENUM(State)
 
-    // The bounds, in ms. A window is mapped well within the first; the window managers that
-    // maximize a window some time after mapping it (Weston's, Mutter's when asked again) do so
-    // within a frame or two of their compositor, far within the second, which is still short
-    // enough to pass for the drawing of a full-screen window. The third only guards against a
-    // server that loses the program's own message.
-    static constexpr int kShowBound = 2000;
+    // The bounds, in ms. The window manager that maximizes a window some time after mapping it
+    // (Weston's, Mutter's when asked again) does so within a frame or two of its compositor (up
+    // to 30 ms seen), far within the size bound, which is still short enough to pass for the
+    // drawing of a full-screen window where a window manager never maximizes it. A mapped window
+    // shows, and the program's own message comes back, within milliseconds on a live server;
+    // their bounds only guard against a window manager that never maps the window and a server
+    // that loses the message, and are long enough that a loaded machine never reaches them.
+    static constexpr int kShowBound = 5000;
     static constexpr int kSizeBound = 500;
-    static constexpr int kDeliveryBound = 500;
+    static constexpr int kDeliveryBound = 5000;
 
     ActivationGate(WindowManager &windowManager, RoundTrip &roundTrip, QObject *parent = nullptr);
 
