@@ -2,6 +2,7 @@
 // The activation gate against a window system of its own making: window managers that maximize
 // when asked, never maximize or cannot tell, and a round trip that never comes back.
 #include "app/activationgate.h"
+#include "platform/exposes.h"
 #include "platform/roundtrip.h"
 #include "platform/windowmanager.h"
 #include "surface/activationlistener.h"
@@ -57,6 +58,18 @@ private:
     bool answers_;
 };
 
+// A window shows once Qt has it exposed; one never shown never shows.
+class FakeExposes final : public Exposes {
+public:
+    bool losesCovered() override { return false; }
+    void watch(QWindow *, QObject *, Listener) override {}
+    void whenShown(QWindow *window, QObject *context, std::function<void()> then) override {
+        if (window->isExposed())
+            QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
+    }
+    QRegion markShowing(QWindow *window) override { return QRect(QPoint(), window->size()); }
+};
+
 // Notes, in order, what it is told and what the handler does.
 struct Listener final : ActivationListener {
     explicit Listener(QStringList &log) : log(log) {}
@@ -104,12 +117,14 @@ private slots:
 
         FakeWindowManager wm(manager);
         FakeRoundTrip roundTrip(answers);
-        ActivationGate gate(wm, roundTrip);
+        FakeExposes exposes;
+        ActivationGate gate(exposes, wm, roundTrip);
         QSignalSpy cut(&gate, &ActivationGate::waitCutShort);
         QWindow window;
         window.resize(300, 200);
         if (shown) {
             window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
             gate.madeMaximized(&window);
         }
         QStringList log;
@@ -149,10 +164,12 @@ private slots:
     void laterActivationReplacesAnEarlierOne() {
         FakeWindowManager wm(FakeWindowManager::Kind::CannotTell);
         FakeRoundTrip roundTrip(true);
-        ActivationGate gate(wm, roundTrip);
+        FakeExposes exposes;
+        ActivationGate gate(exposes, wm, roundTrip);
         QWindow first, second;
         first.show();
         second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first) && QTest::qWaitForWindowExposed(&second));
         QStringList ran;
         gate.open(&first, {}, [&] { ran << QStringLiteral("first"); });
         gate.open(&second, {}, [&] { ran << QStringLiteral("second"); });
@@ -170,9 +187,11 @@ private slots:
     void windowGoneDropsItsActivation() {
         FakeWindowManager wm(FakeWindowManager::Kind::NeverMaximizes);
         FakeRoundTrip roundTrip(true);
-        ActivationGate gate(wm, roundTrip);
+        FakeExposes exposes;
+        ActivationGate gate(exposes, wm, roundTrip);
         auto window = std::make_unique<QWindow>();
         window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         gate.madeMaximized(window.get());
         bool ran = false;
         gate.open(window.get(), {}, [&] { ran = true; });

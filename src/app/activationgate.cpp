@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/activationgate.h"
 
+#include "platform/exposes.h"
 #include "platform/roundtrip.h"
 #include "platform/windowmanager.h"
 #include "surface/activationlistener.h"
@@ -30,8 +31,9 @@ bool spansScreen(const QWindow &window) {
 
 } // namespace
 
-ActivationGate::ActivationGate(WindowManager &windowManager, RoundTrip &roundTrip, QObject *parent)
-    : QObject(parent), windowManager_(windowManager), roundTrip_(roundTrip) {
+ActivationGate::ActivationGate(Exposes &exposes, WindowManager &windowManager, RoundTrip &roundTrip,
+                               QObject *parent)
+    : QObject(parent), exposes_(exposes), windowManager_(windowManager), roundTrip_(roundTrip) {
     bound_.setSingleShot(true);
     bound_.setTimerType(Qt::PreciseTimer); // a coarse timer may end a wait a little early
     connect(&bound_, &QTimer::timeout, this, &ActivationGate::boundPassed);
@@ -62,6 +64,14 @@ void ActivationGate::open(QWindow *window, QList<ActivationListener *> listeners
     handler_ = std::move(handler);
     follow(window);
     enter(State::Showing);
+    // Qt takes a window as exposed once it is mapped; it shows once its frame is mapped too.
+    const quint64 asking = generation_;
+    exposes_.whenShown(window, this, [this, asking] {
+        if (asking == generation_ && state_ == State::Showing) {
+            shown_ = true;
+            advance();
+        }
+    });
     // From the event loop rather than inside the focus notification, so that a message box opened
     // by the handler starts from a settled focus state.
     advanceLater();
@@ -84,6 +94,7 @@ void ActivationGate::enter(State state) {
     inState_.start();
     state_ = state;
     cutShort_ = false;
+    shown_ = false;
     delivered_ = false;
     switch (state) {
     case State::Showing:
@@ -138,7 +149,7 @@ void ActivationGate::advance() {
         return;
     }
     if (state_ == State::Showing) {
-        if (!window_->isExposed() && !cutShort_)
+        if (!(shown_ && window_->isExposed()) && !cutShort_)
             return; // the window's first expose comes back here
         enter(State::Sizing);
     }

@@ -11,6 +11,7 @@
 #include <functional>
 
 class ActivationListener;
+class Exposes;
 class QWindow;
 class RoundTrip;
 class WindowManager;
@@ -39,7 +40,8 @@ public:
     static constexpr int kSizeBound = 500;
     static constexpr int kDeliveryBound = 5000;
 
-    ActivationGate(WindowManager &windowManager, RoundTrip &roundTrip, QObject *parent = nullptr);
+    ActivationGate(Exposes &exposes, WindowManager &windowManager, RoundTrip &roundTrip,
+                   QObject *parent = nullptr);
 
     // The window was just shown maximized: until the window manager has it so, its activation
     // waits. If the window manager does not have it maximized once it shows, it is asked once.
@@ -69,6 +71,7 @@ private:
     bool settled(QWindow *window);
     void run();
 
+    Exposes &exposes_;
     WindowManager &windowManager_;
     RoundTrip &roundTrip_;
     State state_ = State::Idle;
@@ -76,6 +79,7 @@ private:
     QList<ActivationListener *> listeners_;
     std::function<void()> handler_;
     quint64 generation_ = 0; // of the activation, so that an answer for an earlier one is ignored
+    bool shown_ = false;
     bool delivered_ = false;
     bool cutShort_ = false; // the present state's bound has passed
     bool advanceQueued_ = false;

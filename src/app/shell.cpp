@@ -17,7 +17,8 @@
 
 Shell::Shell(MessageBox &messages, Quit quit) : messages_(messages), quit_(std::move(quit)) {
     Platform &platform = Platform::current(); // before the first window, to see all its events
-    gate_ = new ActivationGate(platform.windowManager(), platform.roundTrip(), this);
+    gate_ = new ActivationGate(platform.exposes(), platform.windowManager(), platform.roundTrip(),
+                               this);
     installAccessibleInterfaces();
     qApp->installEventFilter(new EnterPressesButton(this));
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Shell::focusWindowChanged);

@@ -32,6 +32,11 @@ public:
     using Listener = std::function<void(const QRegion &region, bool beforeMark)>;
     virtual void watch(QWindow *window, QObject *context, Listener listener) = 0;
 
+    // Calls `then`, from the event loop, once the window shows on screen: mapped, and its window
+    // manager's frame too, which may come some time after Qt takes the window as exposed. Nothing
+    // is called if `context` goes first.
+    virtual void whenShown(QWindow *window, QObject *context, std::function<void()> then) = 0;
+
     // The part of the window's client area that shows on screen now, in logical pixels; the
     // window's exposes made before now are told from here on as made before the mark.
     virtual QRegion markShowing(QWindow *window) = 0;

@@ -32,7 +32,38 @@ private:
     Exposes::Listener listener_;
 };
 
+// Calls once, as the window is exposed; lives as long as the context, or until then.
+class ShownWatch final : public QObject {
+public:
+    ShownWatch(QWindow *window, QObject *context, std::function<void()> then)
+        : QObject(context), window_(window), then_(std::move(then)) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Expose && watched == window_ && window_->isExposed()) {
+            QMetaObject::invokeMethod(parent(), std::move(then_), Qt::QueuedConnection);
+            window_->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWindow> window_;
+    std::function<void()> then_;
+};
+
 } // namespace
+
+void PlainExposes::whenShown(QWindow *window, QObject *context, std::function<void()> then) {
+    if (window == nullptr || context == nullptr)
+        return;
+    if (window->isExposed())
+        QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
+    else
+        new ShownWatch(window, context, std::move(then));
+}
 
 void PlainExposes::watch(QWindow *window, QObject *context, Listener listener) {
     if (window != nullptr && context != nullptr)

@@ -16,6 +16,7 @@ public:
 
     bool losesCovered() override { return !keepsCovered_; }
     void watch(QWindow *window, QObject *context, Listener listener) override;
+    void whenShown(QWindow *window, QObject *context, std::function<void()> then) override;
     QRegion markShowing(QWindow *window) override;
 
 private:

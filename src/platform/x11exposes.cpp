@@ -3,9 +3,14 @@
 
 #include "platform/x11connection.h"
 
+#include <QLoggingCategory>
+
 #include <xcb/xcbext.h>
 
 #include <cmath>
+
+// Quiet unless asked for (QT_LOGGING_RULES="curva.exposes.debug=true").
+Q_LOGGING_CATEGORY(lcExposes, "curva.exposes", QtWarningMsg)
 
 namespace {
 
@@ -88,6 +93,8 @@ void X11Exposes::reparented(const xcb_reparent_notify_event_t *e) {
 }
 
 void X11Exposes::mapChanged(xcb_window_t window, bool mapped, quint16 number) {
+    qCDebug(lcExposes) << (mapped ? "map" : "unmap") << window << number << "frame"
+                       << frames_.contains(window);
     if (auto f = frames_.find(window); f != frames_.end()) {
         if (f->asked && !madeBefore(number, static_cast<quint16>(f->asked->sequence))) {
             xcb_discard_reply(x_.get(), f->asked->sequence);
@@ -130,6 +137,16 @@ bool X11Exposes::inTransition() {
 // those never pass the filter: a window manager that uncovers a window in several steps (xfwm4,
 // Marco) would have them unheard. So a heard expose is the listeners' alone, and they repaint it.
 bool X11Exposes::exposed(const xcb_expose_event_t *e) {
+    // A window is exposed as it becomes viewable: it shows.
+    for (auto a = awaited_.begin(); a != awaited_.end();) {
+        if (a->window == e->window) {
+            if (a->context)
+                QMetaObject::invokeMethod(a->context, std::move(a->then), Qt::QueuedConnection);
+            a = awaited_.erase(a);
+        } else {
+            ++a;
+        }
+    }
     std::erase_if(watches_, [](const Watch &w) { return !w.context || !w.window; });
     bool before = false;
     bool known = false;
@@ -144,12 +161,33 @@ bool X11Exposes::exposed(const xcb_expose_event_t *e) {
                 before = madeBefore(e->sequence, m->number);
                 m->open = before;
             }
-            before = before || inTransition();
+            const bool moving = inTransition();
+            qCDebug(lcExposes) << "expose" << e->window << e->sequence
+                               << QRect(e->x, e->y, e->width, e->height) << "before mark" << before
+                               << "in transition" << moving;
+            before = before || moving;
         }
         w.listener(toLogical(QRect(e->x, e->y, e->width, e->height), w.window->devicePixelRatio()),
                    before);
     }
     return known;
+}
+
+// Viewable now, or at the window's next expose: the server exposes a window as it becomes
+// viewable, after the question if not before it.
+void X11Exposes::whenShown(QWindow *window, QObject *context, std::function<void()> then) {
+    if (window == nullptr || context == nullptr)
+        return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    std::erase_if(awaited_, [](const Awaited &a) { return !a.context; });
+    awaited_.push_back({context, id, then});
+    const auto attributes = takeReply(xcb_get_window_attributes_reply(
+        x_.get(), xcb_get_window_attributes(x_.get(), id), nullptr));
+    if (attributes && attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return;
+    std::erase_if(awaited_,
+                  [&](const Awaited &a) { return a.window == id && a.context == context; });
+    QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
 }
 
 void X11Exposes::watch(QWindow *window, QObject *context, Listener listener) {
@@ -176,6 +214,7 @@ QRegion X11Exposes::markShowing(QWindow *window) {
 
     const xcb_query_tree_cookie_t first = xcb_query_tree(c, id);
     marks_.insert(id, {static_cast<quint16>(first.sequence), true});
+    qCDebug(lcExposes) << "mark" << id << static_cast<quint16>(first.sequence);
     const xcb_get_geometry_cookie_t ownGeometry = xcb_get_geometry(c, id);
     const xcb_get_window_attributes_cookie_t ownAttributes = xcb_get_window_attributes(c, id);
     auto tree = takeReply(xcb_query_tree_reply(c, first, nullptr));

@@ -35,6 +35,7 @@ public:
 
     bool losesCovered() override;
     void watch(QWindow *window, QObject *context, Listener listener) override;
+    void whenShown(QWindow *window, QObject *context, std::function<void()> then) override;
     QRegion markShowing(QWindow *window) override;
 
     // True while a frame of ours shows with its window unmapped.
@@ -53,6 +54,11 @@ private:
         QPointer<QWindow> window;
         Listener listener;
     };
+    struct Awaited {
+        QPointer<QObject> context;
+        xcb_window_t window;
+        std::function<void()> then;
+    };
     struct Mark {
         quint16 number = 0;
         bool open = false; // exposes made before the mark may still come
@@ -68,5 +74,6 @@ private:
     QHash<xcb_window_t, Frame> frames_;
     QHash<xcb_window_t, bool> mapped_; // our windows, as their own map events tell
     std::vector<Watch> watches_;
+    std::vector<Awaited> awaited_; // until the window's next expose
     QHash<xcb_window_t, Mark> marks_;
 };
