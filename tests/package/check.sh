@@ -69,10 +69,12 @@ grep -q " ./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug\$" <<<"$
 # Started as a user starts it, in a private X server with a window manager.
 bash tests/e2e/xserver.sh bash tests/package/smoke.sh "$program"
 
-# Built again from another folder, in another time zone and locale and with another umask: the
-# binary packages must not change (the build's time is the changelog's, SOURCE_DATE_EPOCH).
+# Built again from another folder, 400 days later by the clock (faketime), in another time zone
+# and locale and with another umask: the binary packages must not change (the build's time is
+# the changelog's, SOURCE_DATE_EPOCH, and the build folder is mapped out of the debug symbols).
 again=$build-again
-(umask 0002 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 bash scripts/build-package "$again/elsewhere" >/dev/null)
+(umask 0002 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 faketime -f +400d \
+    bash scripts/build-package "$again/elsewhere" >/dev/null)
 for f in "$deb" "$dbgsym"; do
     cmp "$f" "$again/elsewhere/$(basename "$f")" ||
         fail "$(basename "$f") differs when built again (diffoscope $f $again/elsewhere/$(basename "$f"))"
