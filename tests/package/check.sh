@@ -29,14 +29,22 @@ done
 report=$(lintian --pedantic --allow-root "$changes" 2>&1) || true
 [ -z "$report" ] || { echo "$report"; fail "lintian --pedantic reports on $(basename "$changes")"; }
 
-list=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/curva-transizione ./usr/share/applications/$id.desktop \
-    ./usr/share/metainfo/$id.metainfo.xml \
-    ./usr/share/icons/hicolor/scalable/apps/curva-transizione.svg \
-    ./usr/share/man/man1/curva-transizione.1.gz ./usr/share/man/it/man1/curva-transizione.1.gz \
-    ./usr/share/doc/curva-transizione/changelog.gz ./usr/share/doc/curva-transizione/copyright; do
-    grep -q " $f\$" <<<"$list" || fail "$f is not in $deb"
-done
+# Each file once, where Debian keeps it, and nothing else: a file installed by both CMake and
+# debhelper, or a manual page left uncompressed, shows here.
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
+expected=$(sort <<EOF
+./usr/bin/curva-transizione
+./usr/share/applications/$id.desktop
+./usr/share/doc/curva-transizione/changelog.gz
+./usr/share/doc/curva-transizione/copyright
+./usr/share/icons/hicolor/scalable/apps/curva-transizione.svg
+./usr/share/man/it/man1/curva-transizione.1.gz
+./usr/share/man/man1/curva-transizione.1.gz
+./usr/share/metainfo/$id.metainfo.xml
+EOF
+)
+[ "$files" = "$expected" ] ||
+    fail "$(basename "$deb") holds other files than expected: $(diff <(echo "$expected") <(echo "$files") | grep '^[<>]')"
 depends=$(dpkg-deb -f "$deb" Depends)
 for d in libqt6widgets6 qt6-translations-l10n fonts-liberation; do
     grep -q "$d" <<<"$depends" || fail "Depends lacks $d: $depends"
