@@ -17,13 +17,13 @@
 // with level lines, over the single-core arithmetic of the same steps, and the longest time the
 // event loop was held during those runs.
 
-#include "app/messagebox.h"
 #include "app/shell.h"
-#include "calibration/form2.h"
-#include "parameters/form3.h"
 #include "plot/bounds.h"
-#include "plot/form4.h"
 #include "plot/transition.h"
+#include "screens/form2.h"
+#include "screens/form3.h"
+#include "screens/form4.h"
+#include "screens/messagebox.h"
 #include "surface/surfacewidget.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/form1.h"
 #include "app/shell.h"
-#include "calibration/form2.h"
-#include "parameters/form3.h"
+#include "screens/form1.h"
+#include "screens/form2.h"
+#include "screens/form3.h"
 #include "support.h"
 #include "surface/palette.h"
 #include "surface/surfacewidget.h"

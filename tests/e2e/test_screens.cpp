@@ -3,7 +3,7 @@
 // xserver.sh): windows made, shown, raised, minimized, restored and maximized through the window
 // manager, and what shows on screen read back from the server. Waits are on conditions, never on
 // time.
-#include "app/messagebox.h"
+#include "screens/messagebox.h"
 #include "surface/palette.h"
 #include "surface/surfacewidget.h"
 #include "walk.h"

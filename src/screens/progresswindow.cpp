@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/progresswindow.h"
+#include "screens/progresswindow.h"
 
-#include "app/appname.h"
-#include "app/messagebox.h"
+#include "screens/appname.h"
+#include "screens/messagebox.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>

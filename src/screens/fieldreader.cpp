@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "parameters/fieldreader.h"
+#include "screens/fieldreader.h"
 
-#include "app/fieldedit.h"
-#include "app/shell.h"
+#include "screens/fieldedit.h"
+#include "screens/screenhost.h"
 
 #include <QLineEdit>
 
@@ -36,7 +36,7 @@ std::optional<double> parseNumber(const QString &text, const QLocale &locale) {
     return value;
 }
 
-void readField(QLineEdit &field, FieldValue &variable, const FieldRule &rule, Shell &shell) {
+void readField(QLineEdit &field, FieldValue &variable, const FieldRule &rule, ScreenHost &shell) {
     const std::optional<double> number = parseNumber(field.text());
     if (!number) {
         shell.message(rule.message);

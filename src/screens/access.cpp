@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/access.h"
+#include "screens/access.h"
 
-#include "app/calibrationbar.h"
+#include "screens/calibrationbar.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/messagebox.h"
+#include "screens/messagebox.h"
 
-#include "app/appname.h"
+#include "screens/appname.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/pngresource.h"
+#include "screens/pngresource.h"
 
 #include <QImageReader>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/screen.h"
+#include "screens/screen.h"
 
 Screen::~Screen() {
     delete window_.data();

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/form1.h"
+#include "screens/form1.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
-#include "app/twips.h"
-#include "calibration/form2.h"
+#include "screens/controls.h"
+#include "screens/form2.h"
+#include "screens/screenhost.h"
+#include "screens/twips.h"
 
 #include <QPushButton>
 

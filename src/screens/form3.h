@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/screen.h"
-#include "parameters/fieldvalue.h"
+#include "screens/fieldvalue.h"
+#include "screens/screen.h"
 
 #include <QtGlobal>
 

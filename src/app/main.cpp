@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/controls.h"
-#include "app/form1.h"
-#include "app/messagebox.h"
 #include "app/platformchoice.h"
-#include "app/pngresource.h"
 #include "app/shell.h"
 #include "app/translations.h"
+#include "screens/controls.h"
+#include "screens/form1.h"
+#include "screens/messagebox.h"
+#include "screens/pngresource.h"
 
 #include <QApplication>
 #include <QIcon>

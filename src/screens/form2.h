@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/calibrationbar.h"
-#include "app/screen.h"
+#include "screens/calibrationbar.h"
+#include "screens/screen.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/controls.h"
+#include "screens/controls.h"
 
-#include "app/calibrationbar.h"
-#include "app/fieldedit.h"
-#include "app/noteview.h"
-#include "app/twips.h"
-#include "app/wrapbutton.h"
+#include "screens/calibrationbar.h"
+#include "screens/fieldedit.h"
+#include "screens/noteview.h"
+#include "screens/twips.h"
+#include "screens/wrapbutton.h"
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -5,14 +5,14 @@
 #include <QString>
 #include <QWidget>
 
-class Shell;
+class ScreenHost;
 
 // One screen of the program: an object that lives for the whole run and holds the screen's
 // variables, and the window that shows it. The window can be closed by the user and is then made
 // anew, in its designed state, the next time the screen is shown.
 class Screen {
 public:
-    explicit Screen(Shell &shell) : shell_(shell) {}
+    explicit Screen(ScreenHost &shell) : shell_(shell) {}
     virtual ~Screen();
     Screen(const Screen &) = delete;
     Screen &operator=(const Screen &) = delete;
@@ -38,7 +38,8 @@ protected:
     // shares.
     void prepareTopLevel(QWidget *window, QSize clientArea) const;
 
-    Shell &shell_;
+    // The program around the screen.
+    ScreenHost &shell_;
 
 private:
     QPointer<QWidget> window_;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/screen.h"
-#include "parameters/fieldvalue.h"
+#include "screens/fieldvalue.h"
+#include "screens/screen.h"
 
 #include <cstdint>
 
@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
+class RasterSurface;
 class Surface;
 class SurfaceWidget;
 
@@ -62,10 +63,13 @@ public:
     // Where the file dialog starts: the folder and name chosen last in this run.
     QString savePath() const { return savePath_; }
 
-    // The plotting routines, on any surface. levelLines is whether "Traccia linee di LIVELLO"
-    // reads as pressed, which holds exactly while its own press is handled.
+    // The plotting routines. levelLines is whether "Traccia linee di LIVELLO" reads as pressed,
+    // which holds exactly while its own press is handled. On any surface the curve is drawn step
+    // by step on this thread; on a raster a long run is spread over the pool instead.
     void plot(Surface &surface);
+    void plot(RasterSurface &raster);
     void CALCOLA(Surface &surface, bool levelLines);
+    void CALCOLA(RasterSurface &raster, bool levelLines);
 
     Form4Window *ui() const { return static_cast<Form4Window *>(window()); }
 
@@ -99,6 +103,9 @@ private:
     std::uint64_t parallelFrom_ = kParallelFrom;
     int plotsSinceClear_ = 0;
     bool levelLinesSinceClear_ = false;
+    // spreadOn is the raster a long run may be spread over; without one, the run is serial.
+    void plotOn(Surface &surface, RasterSurface *spreadOn);
+    void calcola(Surface &surface, RasterSurface *spreadOn, bool levelLines);
     void forgetPlots();
     void describeFigure();
     void readCentreField(QLineEdit *field, FieldValue &variable, const QString &message);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "parameters/fieldvalue.h"
+#include "screens/fieldvalue.h"
 
 #include <QColor>
 #include <QLocale>
@@ -10,7 +10,7 @@
 #include <optional>
 
 class QLineEdit;
-class Shell;
+class ScreenHost;
 
 // The colours a field shows: normal, and marked as rejected.
 inline const QColor kFieldNormal(255, 255, 255);
@@ -34,4 +34,4 @@ struct FieldRule {
 // empties the field and marks it red; a refused zero shows "Non Valido ALFA0=0 " and leaves the
 // field alone. Either way the variable takes the rejected mark; otherwise it takes the number and
 // the field's colour is not touched.
-void readField(QLineEdit &field, FieldValue &variable, const FieldRule &rule, Shell &shell);
+void readField(QLineEdit &field, FieldValue &variable, const FieldRule &rule, ScreenHost &shell);

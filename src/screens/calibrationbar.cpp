@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/calibrationbar.h"
+#include "screens/calibrationbar.h"
 
 #include <QAccessible>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "parameters/form3.h"
+#include "screens/form3.h"
 
-#include "app/controls.h"
-#include "app/shell.h"
-#include "app/twips.h"
-#include "parameters/fieldreader.h"
-#include "plot/form4.h"
+#include "screens/controls.h"
+#include "screens/fieldreader.h"
+#include "screens/form4.h"
+#include "screens/screenhost.h"
+#include "screens/twips.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

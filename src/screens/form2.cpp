@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "calibration/form2.h"
+#include "screens/form2.h"
 
-#include "app/controls.h"
-#include "app/degrees.h"
-#include "app/shell.h"
-#include "app/twips.h"
-#include "parameters/form3.h"
+#include "screens/controls.h"
+#include "screens/degrees.h"
+#include "screens/form3.h"
+#include "screens/screenhost.h"
+#include "screens/twips.h"
 #include "surface/surfacewidget.h"
 
 #include <QLineEdit>

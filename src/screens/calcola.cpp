@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/shell.h"
-#include "parameters/form3.h"
-#include "plot/form4.h"
 #include "plot/transition.h"
 #include "plot/transitionrun.h"
+#include "screens/form3.h"
+#include "screens/form4.h"
+#include "screens/screenhost.h"
 #include "surface/rastersurface.h"
 
 #include <limits>
@@ -25,6 +25,14 @@ const QString Form4::kLevelRunText =
 // angle that goes from AF1 to AFn, and the plotted point lies between them at the fraction
 // sin E1 of the way, where the blend angle E1 grows by 90/AF0 per step.
 void Form4::CALCOLA(Surface &surface, bool levelLines) {
+    calcola(surface, nullptr, levelLines);
+}
+
+void Form4::CALCOLA(RasterSurface &raster, bool levelLines) {
+    calcola(raster, &raster, levelLines);
+}
+
+void Form4::calcola(Surface &surface, RasterSurface *spreadOn, bool levelLines) {
     // The centre of B comes from the last activation; if its field was rejected there, there is
     // no curve to draw.
     if (OX.isRejected()) {
@@ -51,8 +59,7 @@ void Form4::CALCOLA(Surface &surface, bool levelLines) {
     setup.steps = transitionSteps(AF0);
     setup.levelLines = levelLines;
 
-    auto *raster = dynamic_cast<RasterSurface *>(&surface);
-    if (raster == nullptr || setup.steps <= parallelFrom_) {
+    if (spreadOn == nullptr || setup.steps <= parallelFrom_) {
         drawTransitionSteps(surface, setup, Miocolor, E1);
         return;
     }
@@ -60,14 +67,11 @@ void Form4::CALCOLA(Surface &surface, bool levelLines) {
     // A long run goes on behind the progress window, and what it has drawn when it ends, or is
     // cancelled, is what its first steps drew: the colour index and the pen are left as those
     // steps left them.
-    const TransitionColours colours = TransitionColours::of(Miocolor);
-    TransitionRun run(*raster, setup, colours);
+    TransitionRun run(*spreadOn, setup, Miocolor);
     shell_.runTask(run, levelLines ? kLevelRunText : kRunText);
     const TransitionOutcome &done = run.outcome();
     E1 = done.E1;
-    if (done.plotted > 0) {
-        Miocolor = colours.afterFirst;
-        const bool lastHadLine = levelLines && done.plotted % 5 == 0;
-        surface.setPenWidth(lastHadLine ? 1 : 3);
-    }
+    Miocolor = run.rule().colourIndexAfter(done.plotted);
+    if (const auto pen = run.rule().penAfter(done.plotted))
+        surface.setPenWidth(*pen);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/noteview.h"
+#include "screens/noteview.h"
 
-#include "app/pngresource.h"
+#include "screens/pngresource.h"
 
 #include <QPainter>
 

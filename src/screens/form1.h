@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/screen.h"
+#include "screens/screen.h"
 
 // The welcome screen: the note with the ellipse formulas and "AVANTI".
 class Form1 : public Screen {

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plot/form4.h"
+#include "screens/form4.h"
 
-#include "app/controls.h"
-#include "app/degrees.h"
-#include "app/shell.h"
-#include "app/twips.h"
-#include "calibration/form2.h"
-#include "parameters/fieldreader.h"
-#include "parameters/form3.h"
 #include "plot/bounds.h"
 #include "plot/figureexport.h"
+#include "screens/controls.h"
+#include "screens/degrees.h"
+#include "screens/fieldreader.h"
+#include "screens/form2.h"
+#include "screens/form3.h"
+#include "screens/screenhost.h"
+#include "screens/twips.h"
 #include "surface/surfacewidget.h"
 
 #include <QAction>
@@ -268,6 +268,14 @@ void Form4::describeFigure() {
 }
 
 void Form4::plot(Surface &surface) {
+    plotOn(surface, nullptr);
+}
+
+void Form4::plot(RasterSurface &raster) {
+    plotOn(raster, &raster);
+}
+
+void Form4::plotOn(Surface &surface, RasterSurface *spreadOn) {
     LeggiText1();
     if (OX.isRejected())
         return;
@@ -325,5 +333,5 @@ void Form4::plot(Surface &surface) {
         surface.point(toSingle(CX + xB), toSingle(CY - yB), form3.Miocolor);
     }
 
-    CALCOLA(surface, false);
+    calcola(surface, spreadOn, false);
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/fieldedit.h"
+#include "screens/fieldedit.h"
 
 const QString FieldEdit::kInvalidText = QStringLiteral("Valore non valido: scrivere un numero.");
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/wrapbutton.h"
+#include "screens/wrapbutton.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
