@@ -165,6 +165,45 @@ private slots:
         QVERIFY(messages->texts.isEmpty());
     }
 
+    // On a screen scaled to 150 or 200 %, the pool draws the same device pixels as the steps in
+    // order: dots and level lines at the ratio's widths, the dotted pattern at its scale.
+    void parallelPictureAtADevicePixelRatio_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("200 %") << 2.0 << QStringList{"20", "10", "10", "5", "300000", "145", "270"};
+        QTest::newRow("150 %, clipped")
+            << 1.5 << QStringList{"120", "90", "10", "5", "200000", "0", "720"};
+    }
+    void parallelPictureAtADevicePixelRatio() {
+        QFETCH(double, ratio);
+        QFETCH(QStringList, values);
+        Form4 &f = walkToPlot(*shell, values);
+        f.ui()->resize(1100, 800);
+        settle();
+        raster(f).setDevicePixelRatio(ratio);
+        const QSize device = raster(f).deviceSize();
+        QCOMPARE(device, QSize(qRound(1100 * ratio), qRound(800 * ratio)));
+        const auto never = std::numeric_limits<std::uint64_t>::max();
+        const PlotState serial = plotWith(f, 3, true, never);
+        const PlotState parallel = plotWith(f, 3, true, 0);
+        QCOMPARE(raster(f).deviceSize(), device);
+        QVERIFY(serial.picture == parallel.picture);
+        QCOMPARE(parallel.colour, serial.colour);
+        QCOMPARE(parallel.E1, serial.E1);
+        QVERIFY(countColour(parallel.picture, paletteColour(serial.colour + 2)) > 10000); // lines
+
+        // A run draws from the geometry it began with: a new ratio waits for its end.
+        TransitionSetup setup;
+        setup.steps = 1;
+        {
+            TransitionRun run(raster(f), setup, 3);
+            raster(f).setDevicePixelRatio(1);
+            QCOMPARE(raster(f).devicePixelRatio(), ratio);
+        }
+        QCOMPARE(raster(f).devicePixelRatio(), 1.0);
+        QCOMPARE(raster(f).deviceSize(), QSize(1100, 800));
+    }
+
     // A chunk of a run spread over the pool gets its pass of level lines exactly when one of its
     // points has a level line, whatever the run plotted before it.
     void chunkHasALevelLineAsTheRuleSays() {

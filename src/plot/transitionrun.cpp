@@ -112,6 +112,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
       pointsOnly_(!setup.levelLines && rule_.oneColour()), geometry_(raster.geometry()),
       keys_(static_cast<std::size_t>(std::max(geometry_.width, 0)) *
             static_cast<std::size_t>(std::max(geometry_.height, 0))) {
+    raster_.holdRatio();
     maxJobs_ = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     drawTimer_.setInterval(kDrawInterval);
     connect(&drawTimer_, &QTimer::timeout, this, [this] {
@@ -122,6 +123,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
 
 TransitionRun::~TransitionRun() {
     finishNow();
+    raster_.releaseRatio();
 }
 
 void TransitionRun::start(std::function<void()> changed) {
@@ -209,7 +211,7 @@ void TransitionRun::drawLevelLine(Chunk &c, std::uint64_t base, std::uint32_t k)
     if (!levelLineEnds(p, setup_.CX, setup_.CY, e))
         return;
     const std::uint32_t key = pointKey(base + k) + 1;
-    geometry_.onePixelLine(e[0], e[1], e[2], e[3], [&](int px, int py) {
+    geometry_.thinLine(e[0], e[1], e[2], e[3], [&](int px, int py) {
         raise(px, py, key);
         c.box.add(px, py);
     });

@@ -100,8 +100,9 @@ private:
     QTimer drawTimer_;
     int maxJobs_ = 1;
 
-    // The scale and picture size the run began with: a window resized meanwhile changes the
-    // surface's mapping, but every step of one run is drawn at one scale.
+    // The scale, picture size and pen widths the run began with: a window resized meanwhile
+    // changes the surface's mapping, but every step of one run is drawn at one scale. A new device
+    // pixel ratio waits for the run's end (the surface's ratio is held).
     const RasterGeometry geometry_;
 
     // The generation: chunks launched since the keys were last turned into colours. Keys count

@@ -59,8 +59,16 @@ void Form4::calcola(Surface &surface, RasterSurface *spreadOn, bool levelLines) 
     setup.steps = transitionSteps(AF0);
     setup.levelLines = levelLines;
 
+    // The screen's picture keeps a record of the run, as far as it goes.
+    RasterSurface *screen = screenSurface(surface);
+    const std::optional<SurfaceSetting> before =
+        screen != nullptr ? std::optional(SurfaceSetting::of(*screen)) : std::nullopt;
+    const qint16 colourAtStart = Miocolor;
+
     if (spreadOn == nullptr || setup.steps <= parallelFrom_) {
         drawTransitionSteps(surface, setup, Miocolor, E1);
+        if (before)
+            record_.addTransition(*before, setup, colourAtStart, std::nullopt);
         return;
     }
 
@@ -70,6 +78,11 @@ void Form4::calcola(Surface &surface, RasterSurface *spreadOn, bool levelLines) 
     TransitionRun run(*spreadOn, setup, Miocolor);
     shell_.runTask(run, levelLines ? kLevelRunText : kRunText);
     const TransitionOutcome &done = run.outcome();
+    if (before) {
+        TransitionSetup reached = setup;
+        reached.steps = done.steps;
+        record_.addTransition(*before, reached, colourAtStart, done.plotted);
+    }
     E1 = done.E1;
     Miocolor = run.rule().colourIndexAfter(done.plotted);
     if (const auto pen = run.rule().penAfter(done.plotted))

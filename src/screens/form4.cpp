@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/form4.h"
 
-#include "plot/bounds.h"
 #include "plot/figureexport.h"
+#include "plot/plotrecord.h"
 #include "screens/controls.h"
 #include "screens/degrees.h"
 #include "screens/fieldreader.h"
@@ -11,6 +11,7 @@
 #include "screens/screenhost.h"
 #include "screens/twips.h"
 #include "surface/surfacewidget.h"
+#include "surface/vectorsurface.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -155,6 +156,56 @@ void Form4::copyFigure() {
             w->surface->image().convertToFormat(QImage::Format_RGB32));
 }
 
+const QString Form4::kPageText = QStringLiteral("Disegno della figura per la pagina…");
+
+// The figure as the record draws it again: at the page's resolution on white, or as shapes.
+class Form4::RecordFigure final : public FigureExport::Figure {
+public:
+    explicit RecordFigure(Form4 &form4) : form4_(form4), screen_(form4.ui()->surface->raster()) {}
+
+    QImage screen() const override { return screen_.image(); }
+    QSize extent() const override { return screen_.size(); }
+    QString caption() const override { return form4_.figureCaption(); }
+    std::uint64_t shapes(std::uint64_t enough) const override {
+        return form4_.record_.shapes(enough);
+    }
+
+    // The page's picture has a pixel ratio of its dots per inch over the screen's 96, so that
+    // pens and dots keep their size on paper, and the client area of each drawing is the
+    // screen's scaled as the page's figure is to the screen's.
+    QImage page(QSize pixels, double dpi) override {
+        const qreal ratio = dpi / 96;
+        const QSize logical(static_cast<int>(std::ceil(pixels.width() / ratio)),
+                            static_cast<int>(std::ceil(pixels.height() / ratio)));
+        const double kx = double(logical.width()) / screen_.size().width();
+        const double ky = double(logical.height()) / screen_.size().height();
+        RasterSurface page(RasterSurface::Memory::Retained, qRgb(255, 255, 255),
+                           screen_.foreground());
+        page.setDevicePixelRatio(ratio);
+        RecordDrawing drawing(
+            form4_.record_, page,
+            [&](const SurfaceSetting &s) {
+                page.setSize(QSize(qRound(s.size.width() * kx), qRound(s.size.height() * ky)));
+            },
+            form4_.parallelFrom_);
+        form4_.shell_.runTask(drawing, kPageText);
+        if (drawing.cancelled())
+            return {};
+        page.setSize(logical);
+        return page.image().copy(QRect(QPoint(), pixels));
+    }
+
+    void paintShapes(QPainter &painter) const override {
+        VectorSurface shapes(painter, screen_.foreground(), QRectF(QPointF(), screen_.size()));
+        drawRecord(form4_.record_, shapes,
+                   [&](const SurfaceSetting &s) { shapes.setSize(s.size); });
+    }
+
+private:
+    Form4 &form4_;
+    const RasterSurface &screen_;
+};
+
 void Form4::saveFigureAs() {
     Form4Window *w = ui();
     if (w == nullptr)
@@ -167,17 +218,28 @@ void Form4::saveFigureAs() {
     }
     const QString png = QStringLiteral("Immagine PNG (*.png)");
     const QString pdf = QStringLiteral("Documento PDF (*.pdf)");
+    const QString svg = QStringLiteral("Disegno SVG (*.svg)");
     QFileDialog dialog(w, QStringLiteral("Salva immagine"), savePath_,
-                       png + QStringLiteral(";;") + pdf);
+                       QStringList{png, pdf, svg}.join(QStringLiteral(";;")));
     dialog.setOption(QFileDialog::DontUseNativeDialog); // Qt's own, in the program's language
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without a suffix takes that of the kind of file chosen, at first the kind of
     // the last file saved.
-    auto suffixOf = [pdf](const QString &filter) {
-        return filter == pdf ? QStringLiteral("pdf") : QStringLiteral("png");
+    auto suffixOf = [pdf, svg](const QString &filter) {
+        return filter == pdf   ? QStringLiteral("pdf")
+               : filter == svg ? QStringLiteral("svg")
+                               : QStringLiteral("png");
     };
-    const bool lastPdf = FigureExport::formatOf(savePath_) == FigureExport::Format::Pdf;
-    dialog.selectNameFilter(lastPdf ? pdf : png);
+    switch (FigureExport::formatOf(savePath_)) {
+    case FigureExport::Format::Pdf:
+        dialog.selectNameFilter(pdf);
+        break;
+    case FigureExport::Format::Svg:
+        dialog.selectNameFilter(svg);
+        break;
+    default:
+        dialog.selectNameFilter(png);
+    }
     dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
     QObject::connect(
         &dialog, &QFileDialog::filterSelected, &dialog,
@@ -194,9 +256,12 @@ bool Form4::saveFigure(const QString &path) {
     Form4Window *w = ui();
     if (w == nullptr)
         return false;
-    const QString failed = FigureExport::save(path, w->surface->image(), figureCaption());
+    RecordFigure figure(*this);
+    const QString failed = FigureExport::save(path, figure);
     if (failed.isEmpty())
         return true;
+    if (failed == FigureExport::kCancelled)
+        return false;
     shell_.message(QStringLiteral("Impossibile salvare l’immagine in «%1»: %2.")
                        .arg(QDir::toNativeSeparators(path), failed));
     return false;
@@ -219,9 +284,12 @@ bool Form4::printOn(QPrinter &printer) {
     Form4Window *w = ui();
     if (w == nullptr)
         return false;
-    const QString failed = FigureExport::drawPage(printer, w->surface->image(), figureCaption());
+    RecordFigure figure(*this);
+    const QString failed = FigureExport::drawPage(printer, figure);
     if (failed.isEmpty())
         return true;
+    if (failed == FigureExport::kCancelled)
+        return false;
     shell_.message(QStringLiteral("Impossibile stampare la figura: %1.").arg(failed));
     return false;
 }
@@ -258,8 +326,14 @@ QString Form4::figureDescription() const {
 
 // A new or cleared picture holds no plot.
 void Form4::forgetPlots() {
+    record_.clear();
     plotsSinceClear_ = 0;
     levelLinesSinceClear_ = false;
+}
+
+RasterSurface *Form4::screenSurface(Surface &surface) const {
+    Form4Window *w = ui();
+    return w != nullptr && &surface == &w->surface->raster() ? &w->surface->raster() : nullptr;
 }
 
 void Form4::describeFigure() {
@@ -297,41 +371,12 @@ void Form4::plotOn(Surface &surface, RasterSurface *spreadOn) {
     AF1 = form3.ALFA1.value();
     AFn = form3.ALFAn.value();
 
-    surface.selectUnit(Surface::Unit::Centimetre);
-    surface.setPenWidth(2);
-    surface.setScaleWidth(150);
-    surface.setScaleHeight(toSingle(surface.scaleWidth() * shell_.form2().Incr));
-    const float width = surface.scaleWidth();
-    CX = width / 2 + 10;
-    const float height = surface.scaleHeight();
-    CY = height / 2;
-
-    // The axes through O, then the dotted axes through O'.
-    surface.line(CX, 0, CX, height);
-    surface.line(0, CY, width, CY);
-    surface.setPenWidth(1);
-    surface.setPenStyle(Surface::PenStyle::Dotted);
-    const double ox = OX.value(), oy = OY.value();
-    const float xB = toSingle(CX + ox), yB = toSingle(CY - oy);
-    if (finiteEnds(xB, 0, xB, height))
-        surface.line(xB, 0, xB, height);
-    if (finiteEnds(0, yB, width, yB))
-        surface.line(0, yB, width, yB);
-
-    // Both ellipses at whole degrees of the parametric angle; B's point is dropped whenever A's is.
-    for (int i = 0; i <= 360; ++i) {
-        const float theta = P1 * static_cast<float>(i);
-        const double c = std::cos(static_cast<double>(theta));
-        const double s = std::sin(static_cast<double>(theta));
-        const double xA = Va * c, yA = Vb * s;
-        if (outside(xA, CX) || outside(yA, CY))
-            continue;
-        surface.point(toSingle(CX + xA), toSingle(CY - yA), form3.Miocolor);
-        const double xB = ox + Vc * c, yB = oy + Vd * s;
-        if (outside(xB, CX) || outside(yB, CY))
-            continue;
-        surface.point(toSingle(CX + xB), toSingle(CY - yB), form3.Miocolor);
-    }
+    const FigureValues values{P1, Va, Vb, Vc, Vd, OX.value(), OY.value(), shell_.form2().Incr};
+    if (RasterSurface *screen = screenSurface(surface))
+        record_.addFigure(SurfaceSetting::of(*screen), values, form3.Miocolor);
+    const FigureOrigin origin = drawFigure(surface, values, form3.Miocolor);
+    CX = origin.CX;
+    CY = origin.CY;
 
     calcola(surface, spreadOn, false);
 }

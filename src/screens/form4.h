@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "plot/plotrecord.h"
 #include "screens/fieldvalue.h"
 #include "screens/screen.h"
 
@@ -71,6 +72,9 @@ public:
     void CALCOLA(Surface &surface, bool levelLines);
     void CALCOLA(RasterSurface &raster, bool levelLines);
 
+    // What the retained picture was drawn from since it was last cleared.
+    const PlotRecord &record() const { return record_; }
+
     Form4Window *ui() const { return static_cast<Form4Window *>(window()); }
 
     // The screen's variables.
@@ -89,6 +93,8 @@ public:
     // What the progress window of a long run says.
     static const QString kRunText;
     static const QString kLevelRunText;
+    // What the progress window says while a long figure is drawn for the page.
+    static const QString kPageText;
 
     // Runs of more steps than this are spread over the machine's cores and leave the event loop
     // free; shorter ones are over before that would pay.
@@ -99,14 +105,18 @@ protected:
     QWidget *createWindow() override;
 
 private:
+    class RecordFigure;
     QString savePath_;
     std::uint64_t parallelFrom_ = kParallelFrom;
+    PlotRecord record_;
     int plotsSinceClear_ = 0;
     bool levelLinesSinceClear_ = false;
     // spreadOn is the raster a long run may be spread over; without one, the run is serial.
     void plotOn(Surface &surface, RasterSurface *spreadOn);
     void calcola(Surface &surface, RasterSurface *spreadOn, bool levelLines);
     void forgetPlots();
+    // The screen's own surface, when that is the one drawn on; null for any other.
+    RasterSurface *screenSurface(Surface &surface) const;
     void describeFigure();
     void readCentreField(QLineEdit *field, FieldValue &variable, const QString &message);
 };
