@@ -62,13 +62,14 @@ fuzz: fuzz-build
 	$(LSAN) ./build-fuzz/tests/fuzz/fuzz_field_reader -max_total_time=$(FUZZ_TIME) build-fuzz/corpus/field
 	$(LSAN) ./build-fuzz/tests/fuzz/fuzz_plot -max_total_time=$(FUZZ_TIME) -timeout=30 build-fuzz/corpus/plot
 
-# The Debian package, with its dependencies worked out from the linked libraries, and its
-# debug symbols in a -dbgsym package beside it.
-package: build
-	@cd build && cpack -G DEB >/dev/null && ls curva-transizione*_*.*deb
+# The Debian source package and the binary packages built from it by dpkg-buildpackage, as
+# Debian builds them (debian/), from a copy of the working tree: all of it in build/deb/.
+package:
+	@bash scripts/build-package build/deb
 
+# The package check. It makes the package itself, so make test checks what make package makes.
 test-package: package
-	@bash tests/package/check.sh build
+	@bash tests/package/check.sh build/deb
 
 bench: build
 	./build/bench/bench_plot

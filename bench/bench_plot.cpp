@@ -9,7 +9,13 @@
 //   4. and 5. the same two as the program draws these 1e6 steps: spread over the thread pool;
 //   6. a whole default activation of Form4 (axes, ellipses, curve);
 //   7. "Cancella e riprendi" on the maximized plot: clear and the default plot again;
-//   8. an activation of Form2 (axes and 3600 points, twice).
+//   8. an activation of Form2 (axes and 3600 points, twice);
+//   9. the default plot's record drawn again for an A4 landscape page at 300 dpi (the figure
+//      3224 pixels across), then the whole PDF file saved, and its SVG drawing saved.
+//
+// After them, once: SVG drawings of growing size, from 10,000 to 400,000 points, with their
+// size, the time to write them, and the time Qt's SVG renderer takes to load and to draw them,
+// which is how the limit on the shapes of an SVG drawing was chosen.
 //
 // The last lines give the ratios 2 / 1, 3 / 1 (one core against one core) and 4 / 1, 5 / 1 (the
 // pool against one core) measured in this same run, then those of a long run: a whole 1e8-step
@@ -17,21 +23,29 @@
 // with level lines, over the single-core arithmetic of the same steps, and the longest time the
 // event loop was held during those runs.
 
-#include "app/messagebox.h"
 #include "app/shell.h"
-#include "calibration/form2.h"
-#include "parameters/form3.h"
 #include "plot/bounds.h"
-#include "plot/form4.h"
+#include "plot/figureexport.h"
+#include "plot/plotrecord.h"
 #include "plot/transition.h"
+#include "screens/form2.h"
+#include "screens/form3.h"
+#include "screens/form4.h"
+#include "screens/messagebox.h"
 #include "surface/surfacewidget.h"
+#include "surface/vectorsurface.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
+#include <QtMath>
 
 #include <benchmark/benchmark.h>
 
@@ -150,6 +164,72 @@ void form2_activation(benchmark::State &state) {
     }
 }
 
+// The default record on an A4 landscape page at 300 dpi: 273 mm across between the margins, the
+// figure in the screen's proportions, at a pixel ratio of 300 / 96.
+void record_page_a4_300dpi(benchmark::State &state) {
+    Form4 &f = gDefault->form4();
+    f.Command2_Click(); // the default plot alone, not those piled up by the benchmarks before
+    const RasterSurface &screen = f.ui()->surface->raster();
+    const int across = qRound(273 / 25.4 * 300);
+    const qreal ratio = 300.0 / 96;
+    const QSize logical(qCeil(across / ratio),
+                        qCeil(across * screen.size().height() / screen.size().width() / ratio));
+    const double kx = double(logical.width()) / screen.size().width();
+    const double ky = double(logical.height()) / screen.size().height();
+    for (auto _ : state) {
+        RasterSurface page(RasterSurface::Memory::Retained, qRgb(255, 255, 255),
+                           screen.foreground());
+        page.setDevicePixelRatio(ratio);
+        RecordDrawing drawing(
+            f.record(), page,
+            [&](const SurfaceSetting &s) {
+                page.setSize(QSize(qRound(s.size.width() * kx), qRound(s.size.height() * ky)));
+            },
+            Form4::kParallelFrom);
+        drawing.start([] {});
+        page.setSize(logical);
+        benchmark::DoNotOptimize(page.image());
+    }
+    state.counters["entries"] = static_cast<double>(f.record().entries().size());
+}
+
+void saveDefault(benchmark::State &state, const char *name) {
+    Form4 &f = gDefault->form4();
+    f.Command2_Click();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    for (auto _ : state) {
+        if (!f.saveFigure(path))
+            state.SkipWithError("not saved");
+    }
+    state.counters["bytes"] = static_cast<double>(QFileInfo(path).size());
+}
+void pdf_a4_300dpi(benchmark::State &state) {
+    saveDefault(state, "figura.pdf");
+}
+void svg_default(benchmark::State &state) {
+    saveDefault(state, "figura.svg");
+}
+
+// The plot's record as the SVG drawing's shapes, whatever their number.
+class RecordShapes final : public FigureExport::Figure {
+public:
+    explicit RecordShapes(Form4 &f) : f_(f), screen_(f.ui()->surface->raster()) {}
+    QImage screen() const override { return screen_.image(); }
+    QSize extent() const override { return screen_.size(); }
+    QImage page(QSize, double) override { return {}; }
+    std::uint64_t shapes(std::uint64_t enough) const override { return f_.record().shapes(enough); }
+    void paintShapes(QPainter &painter) const override {
+        VectorSurface shapes(painter, screen_.foreground(), QRectF(QPointF(), screen_.size()));
+        drawRecord(f_.record(), shapes, [&](const SurfaceSetting &s) { shapes.setSize(s.size); });
+    }
+    QString caption() const override { return f_.figureCaption(); }
+
+private:
+    Form4 &f_;
+    const RasterSurface &screen_;
+};
+
 // Repeated, and the fastest repetition kept: on a shared machine that is the best estimate of a
 // routine's own cost.
 constexpr int kRepetitions = 7;
@@ -167,6 +247,9 @@ BENCHMARK(calcola_parallel_levels)
 BENCHMARK(form4_activation)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(form4_replot)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(form2_activation)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(record_page_a4_300dpi)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(pdf_a4_300dpi)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(svg_default)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 // Keeps each benchmark's fastest time per iteration, in nanoseconds, for the ratios.
 class Reporter : public benchmark::ConsoleReporter {
@@ -258,6 +341,10 @@ int main(int argc, char **argv) {
                     ns["form4_replot"] * 1000 / 1e9);
     if (ns.count("form2_activation"))
         std::printf("Form2 activation %.3f ms\n", ns["form2_activation"] / 1e6);
+    for (const char *name : {"record_page_a4_300dpi", "pdf_a4_300dpi", "svg_default"}) {
+        if (ns.count(name))
+            std::printf("%s %.1f ms\n", name, ns[name] / 1e6);
+    }
     // Each ratio once both of its times are there (a --benchmark_filter may leave some out).
     const auto ratio = [&ns](const char *label, const char *name) {
         if (ns.count("floor_arithmetic") && ns.count(name))
@@ -267,6 +354,40 @@ int main(int argc, char **argv) {
     ratio("levels", "calcola_levels");
     ratio("parallel-points", "calcola_parallel_points");
     ratio("parallel-levels", "calcola_parallel_levels");
+
+    // SVG drawings of growing size: written by the program, then loaded and drawn by Qt's SVG
+    // renderer as a slide program would.
+    {
+        QTemporaryDir dir;
+        std::printf("svg shapes     MB  write ms  load ms  draw ms\n");
+        for (int points : {10000, 50000, 100000, 200000, 400000}) {
+            Program program(QString::number(points - 1));
+            Form4 &f = program.form4();
+            const QString path = dir.filePath(QStringLiteral("figura-%1.svg").arg(points));
+            QElapsedTimer clock;
+            clock.start();
+            // Written as the program writes it, past the limit too.
+            RecordShapes figure(f);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) ||
+                !FigureExport::write(file, FigureExport::Format::Svg, figure).isEmpty())
+                std::printf("not written\n");
+            file.close();
+            const double writeMs = clock.nsecsElapsed() / 1e6;
+            clock.restart();
+            QSvgRenderer renderer(path);
+            const double loadMs = clock.nsecsElapsed() / 1e6;
+            clock.restart();
+            QImage shown(1920, 1080, QImage::Format_RGB32);
+            QPainter painter(&shown);
+            renderer.render(&painter);
+            painter.end();
+            const double drawMs = clock.nsecsElapsed() / 1e6;
+            std::printf("%10llu %6.1f %9.1f %8.1f %8.1f\n",
+                        static_cast<unsigned long long>(f.record().shapes()),
+                        QFileInfo(path).size() / 1e6, writeMs, loadMs, drawMs);
+        }
+    }
 
     // The long runs last seconds each: measured once, outside the benchmark library's loop.
     {

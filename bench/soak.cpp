@@ -6,12 +6,12 @@
 // lines: the peak and resident memory before and after them, and the resident memory after the
 // last must be back under 80 MB, or the soak fails.   soak [PLOTS [LONG_RUNS]]
 
-#include "app/messagebox.h"
-#include "app/progresswindow.h"
 #include "app/shell.h"
-#include "calibration/form2.h"
-#include "parameters/form3.h"
-#include "plot/form4.h"
+#include "screens/form2.h"
+#include "screens/form3.h"
+#include "screens/form4.h"
+#include "screens/messagebox.h"
+#include "screens/progresswindow.h"
 #include "surface/surfacewidget.h"
 
 #include <QApplication>

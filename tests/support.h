@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/messagebox.h"
+#include "screens/messagebox.h"
 #include "surface/surface.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/fieldedit.h"
 #include "app/translations.h"
+#include "screens/fieldedit.h"
 #include "surface/surfacewidget.h"
 #include "walk.h"
 

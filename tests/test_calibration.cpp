@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/form1.h"
 #include "app/shell.h"
-#include "calibration/form2.h"
-#include "parameters/form3.h"
+#include "screens/form1.h"
+#include "screens/form2.h"
+#include "screens/form3.h"
 #include "support.h"
 #include "surface/palette.h"
 #include "surface/surfacewidget.h"
@@ -55,6 +55,41 @@ private slots:
         QCOMPARE(lines[0].penWidth, 1);
         QCOMPARE(lines[0].penStyle, Surface::PenStyle::Solid);
         QCOMPARE(surface.of(Op::Point).size(), size_t(3600));
+    }
+
+    // On a screen scaled to 125, 150 or 200 %, the figure that looked round at 100 % looks round
+    // and keeps its size: in device pixels its box is the one at 100 % times the ratio, to a
+    // pixel or two of rounding, and its ring keeps its thickness on screen.
+    void figureKeepsItsShapeAndSizeOnScreen() {
+        Form2 &form2 = shell->form2();
+        auto figure = [&](double ratio) {
+            RasterSurface surface(RasterSurface::Memory::NotRetained, qRgb(212, 208, 200),
+                                  qRgb(0, 0, 0));
+            surface.setDevicePixelRatio(ratio);
+            surface.setSize(QSize(640, 440));
+            form2.activate(surface);
+            const QImage image = surface.image();
+            QRect box;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) == paletteColour(4))
+                        box |= QRect(x, y, 1, 1);
+            // The ring's thickness where it crosses the horizontal axis's column at its top.
+            int ring = 0;
+            for (int y = box.top(); image.pixel(box.center().x(), y) == paletteColour(4); ++y)
+                ++ring;
+            return std::pair(QRectF(box), ring);
+        };
+        const auto [at100, ring100] = figure(1);
+        for (double ratio : {1.25, 1.5, 2.0}) {
+            const auto [box, ring] = figure(ratio);
+            const QRectF expected(at100.topLeft() * ratio, at100.size() * ratio);
+            for (double d : {box.left() - expected.left(), box.top() - expected.top(),
+                             box.width() - expected.width(), box.height() - expected.height()})
+                QVERIFY2(std::fabs(d) <= 2,
+                         qPrintable(QStringLiteral("at %1: %2 px off").arg(ratio).arg(d)));
+            QVERIFY(std::fabs(ring - ring100 * ratio) <= ratio);
+        }
     }
 
     // 3600 points clockwise on screen from the right of the centre; the angle grows by repeated

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/figureexport.h"
+#include "screens/progresswindow.h"
+#include "surface/palette.h"
 #include "surface/surfacewidget.h"
 #include "walk.h"
 
@@ -11,11 +13,14 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 #include <cerrno>
 #include <csignal>
@@ -172,19 +177,89 @@ class ExportTest : public QObject, ShellFixture {
     QStringList filesIn(const QString &folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
-    // How each picture in a PDF file is compressed: the column "enc" of pdfimages (poppler-utils)
-    // under its two heading lines, "jpeg" for JPEG.
-    static QStringList pdfImageEncodings(const QString &path) {
+    // The shapes of an SVG drawing in document order, with the fill, stroke and dashes of the
+    // groups around them.
+    struct SvgShape {
+        enum Kind { Rect, Path, Text } kind = Rect;
+        QRectF rect;
+        QList<QPointF> points;
+        QString fill, stroke, dashes, text;
+        double strokeWidth = 0;
+    };
+    static QList<SvgShape> svgShapes(const QByteArray &svg) {
+        QList<SvgShape> shapes;
+        QList<QXmlStreamAttributes> groups;
+        auto inherited = [&](const QString &key) {
+            for (auto g = groups.crbegin(); g != groups.crend(); ++g)
+                if (g->hasAttribute(key))
+                    return g->value(key).toString();
+            return QString();
+        };
+        const QRegularExpression number(QStringLiteral("-?[0-9.]+(e-?[0-9]+)?"));
+        QXmlStreamReader xml(svg);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement() && xml.name() == QLatin1String("g"))
+                groups.removeLast();
+            if (!xml.isStartElement())
+                continue;
+            const auto a = xml.attributes();
+            if (xml.name() == QLatin1String("g")) {
+                groups << a;
+                continue;
+            }
+            SvgShape sh;
+            sh.fill = inherited("fill");
+            sh.stroke = inherited("stroke");
+            sh.dashes = inherited("stroke-dasharray");
+            sh.strokeWidth = inherited("stroke-width").toDouble();
+            if (xml.name() == QLatin1String("rect")) {
+                sh.rect = QRectF(a.value("x").toDouble(), a.value("y").toDouble(),
+                                 a.value("width").toDouble(), a.value("height").toDouble());
+            } else if (xml.name() == QLatin1String("path")) {
+                sh.kind = SvgShape::Path;
+                QList<double> v;
+                for (auto m = number.globalMatch(a.value("d").toString()); m.hasNext();)
+                    v << m.next().captured().toDouble();
+                for (qsizetype k = 0; k + 1 < v.size(); k += 2)
+                    sh.points << QPointF(v[k], v[k + 1]);
+            } else if (xml.name() == QLatin1String("text")) {
+                sh.kind = SvgShape::Text;
+                sh.text = xml.readElementText();
+            } else {
+                continue;
+            }
+            shapes << sh;
+        }
+        return shapes;
+    }
+    // The rows of pdfimages -list under its two heading lines, one a picture.
+    static QStringList pdfImageList(const QString &path) {
         QProcess list;
         list.start(QStringLiteral("pdfimages"), {"-list", path});
         if (!list.waitForFinished() || list.exitCode() != 0)
             return {QStringLiteral("pdfimages failed")};
-        QStringList rows =
-            QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        QStringList encodings;
-        for (const QString &row : rows.mid(2))
-            encodings << row.simplified().split(' ').value(8);
-        return encodings;
+        return QString::fromUtf8(list.readAllStandardOutput())
+            .split('\n', Qt::SkipEmptyParts)
+            .mid(2);
+    }
+    // The smallest rectangle that holds every pixel of the colour.
+    static QRect extentOf(const QImage &image, QRgb colour) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) | 0xff000000u) == (colour | 0xff000000u))
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    }
+    // The longest run of the colour along the row.
+    static int longestRun(const QImage &image, int y, QRgb colour) {
+        int longest = 0, run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = (image.pixel(x, y) | 0xff000000u) == (colour | 0xff000000u) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest;
     }
     // The first picture in a PDF file, as pdfimages extracts it.
     QImage pdfPicture(const QString &path) {
@@ -238,76 +313,24 @@ private slots:
         QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), picture(form4));
     }
 
-    // One landscape page: the figure with the picture's proportions, and the caption under it.
-    void pdfIsOnePageWithTheFigureInProportion() {
-        Form4 &form4 = walkToPlot(*shell);
-        QCOMPARE(form4.figureCaption(),
-                 QStringLiteral("A: 20 × 10    B: 10 × 5    O′: (30; 20)    ALFA0: 90    ALFA1: "
-                                "145    ALFAn: 270"));
-        const QString path = dir.filePath("figura.pdf");
-        QVERIFY(form4.saveFigure(path));
-        const QString text = pdfInfo(path);
-        QVERIFY2(onePage(text), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("landscape")) || text.contains("842 x 595"));
-
-        QVERIFY(QProcess::execute(QStringLiteral("pdftoppm"), {"-r", "60", "-png", "-singlefile",
-                                                               path, dir.filePath("page")}) == 0);
-        const QImage page(dir.filePath("page.png"));
-        QVERIFY(!page.isNull());
-        QVERIFY(page.width() > page.height());
-        // The figure's ground is the picture's background colour; its extent on the page has the
-        // picture's proportions.
-        const QRgb ground = picture(form4).pixel(1, 1);
-        auto isGround = [&](int x, int y) {
-            const QRgb p = page.pixel(x, y);
-            return std::abs(qRed(p) - qRed(ground)) < 3 &&
-                   std::abs(qGreen(p) - qGreen(ground)) < 3 &&
-                   std::abs(qBlue(p) - qBlue(ground)) < 3;
-        };
-        // The rows and columns mostly of the ground's colour: antialiased text has some too.
-        int top = -1, bottom = -1, left = -1, right = -1;
-        for (int y = 0; y < page.height(); ++y) {
-            int n = 0;
-            for (int x = 0; x < page.width(); ++x)
-                n += isGround(x, y);
-            if (n > page.width() / 4) {
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
-        }
-        for (int x = 0; x < page.width(); ++x) {
-            int n = 0;
-            for (int y = 0; y < page.height(); ++y)
-                n += isGround(x, y);
-            if (n > (bottom - top) / 2) {
-                left = left < 0 ? x : left;
-                right = x;
-            }
-        }
-        const QRect box(QPoint(left, top), QPoint(right, bottom));
-        QVERIFY(top >= 0 && left >= 0);
-        const double shown = double(box.width()) / box.height();
-        const double drawn = double(picture(form4).width()) / picture(form4).height();
-        QVERIFY2(std::abs(shown / drawn - 1) < 0.02,
-                 qPrintable(QString("%1 %2").arg(shown).arg(drawn)));
-        // Something dark under the figure: the caption.
-        int dark = 0;
-        for (int y = box.bottom() + 2; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x)
-                dark += qGray(page.pixel(x, y)) < 100;
-        QVERIFY(dark > 50);
-    }
-
-    // Printing lays the same page on the printer; here one that prints into a PDF file. The page
-    // holds the picture as it is, compressed without loss: not as JPEG, no colour of its own.
-    void thePageHoldsThePictureLossless_data() {
+    // The page's figure, drawn anew: a PDF file at 300 dots per inch, or a printer at its own
+    // resolution (1200 for one that prints into a PDF file), drawn at most at 600. One landscape
+    // page whose picture is stored without loss, has that resolution, the screen's proportions
+    // (ellipse A's extent has the screen's aspect), pens of the same size on paper as on the
+    // screen, white where the screen shows its background and only palette colours besides; the
+    // caption is under it as text.
+    void thePageIsDrawnAnewAtItsResolution_data() {
         QTest::addColumn<bool>("printed");
-        QTest::newRow("PDF file") << false;
-        QTest::newRow("printer") << true;
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("PDF file") << false << 300;
+        QTest::newRow("printer") << true << 600;
     }
-    void thePageHoldsThePictureLossless() {
+    void thePageIsDrawnAnewAtItsResolution() {
         QFETCH(bool, printed);
+        QFETCH(int, dpi);
         Form4 &form4 = walkToPlot(*shell);
+        shell->form3().Miocolor = 3; // ellipses in cyan, apart from the axes' colour
+        form4.Command2_Click();
         const QString path = dir.filePath("pagina.pdf");
         if (printed) {
             QPrinter printer(QPrinter::HighResolution);
@@ -319,10 +342,210 @@ private slots:
             QVERIFY(form4.saveFigure(path));
         }
         QVERIFY(messages->texts.isEmpty());
-        const QString text = pdfInfo(path);
-        QVERIFY2(onePage(text), qPrintable(text));
-        QCOMPARE(pdfImageEncodings(path), QStringList("image")); // Flate, as poppler names it
-        QCOMPARE(pdfPicture(path), picture(form4));
+        const QString info = pdfInfo(path);
+        QVERIFY2(onePage(info), qPrintable(info));
+        QVERIFY(info.contains(QStringLiteral("landscape")) || info.contains("842 x 595"));
+        const QStringList images = pdfImageList(path);
+        QCOMPARE(images.size(), 1);
+        const QStringList columns = images[0].simplified().split(' ');
+        QCOMPARE(columns.value(8), QStringLiteral("image")); // Flate, as poppler names it
+        QCOMPARE(columns.value(12), QString::number(dpi));   // x-ppi
+        QCOMPARE(columns.value(13), QString::number(dpi));   // y-ppi
+
+        const QImage page = pdfPicture(path);
+        const QImage screen = picture(form4);
+        // Only white and the screen's colours but its background.
+        const RasterSurface &raster = form4.ui()->surface->raster();
+        QSet<QRgb> allowed(kPalette.begin(), kPalette.end());
+        allowed << raster.foreground();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                ++counts[page.pixel(x, y) | 0xff000000u];
+        for (auto c = counts.cbegin(); c != counts.cend(); ++c)
+            QVERIFY2(allowed.contains(c.key()), qPrintable(QString::number(c.key(), 16)));
+        QVERIFY(!allowed.contains(raster.background()) || raster.background() == 0xffffffffu);
+        QVERIFY(counts.value(0xffffffffu) > page.width() * page.height() * 9 / 10);
+        // The screen's proportions, A round as on screen: its extent has the screen's aspect, and
+        // the page's pixels are the screen's logical pixels times dpi / 96 (within a pixel).
+        const QRect onScreen = extentOf(screen, paletteColour(3));
+        const QRect onPage = extentOf(page, paletteColour(3));
+        const double aspect = double(onPage.width()) / onPage.height();
+        QVERIFY2(std::abs(aspect / (double(onScreen.width()) / onScreen.height()) - 1) < 0.01,
+                 qPrintable(QString::number(aspect)));
+        QVERIFY(std::abs(double(page.width()) / page.height() -
+                         double(screen.width()) / screen.height()) < 0.01);
+        // The solid vertical axis is 2 logical pixels wide: 2 × dpi / 96 on paper.
+        QCOMPARE(longestRun(page, 0, raster.foreground()), qRound(2.0 * dpi / 96));
+
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished());
+        const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        QVERIFY2(words.contains(form4.figureCaption().simplified()), qPrintable(words));
+    }
+
+    // A long record is drawn for the page behind the progress window; Esc there cancels, and
+    // neither a file nor a message is left.
+    void aPageCancelledWritesNothing_data() {
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("PDF file") << false;
+        QTest::newRow("printer") << true;
+    }
+    void aPageCancelledWritesNothing() {
+        QFETCH(bool, printed);
+        Form4 &form4 = walkToPlot(*shell);
+        // A cancelled run of some ten million steps.
+        shell->form3().ui()->Text6->setText(QStringLiteral("1000000000"));
+        shell->form3().LeggiText6();
+        QTimer watch;
+        watch.setInterval(0);
+        auto cancelWhen = [&](std::function<bool(ProgressWindow &)> ready) {
+            connect(&watch, &QTimer::timeout, this, [&, ready] {
+                ProgressWindow *progress = shell->progressWindow();
+                if (progress != nullptr && ready(*progress)) {
+                    watch.stop();
+                    watch.disconnect();
+                    static_cast<QDialog *>(progress)->reject(); // as Esc does
+                }
+            });
+            watch.start();
+        };
+        cancelWhen([](ProgressWindow &p) {
+            const auto *bar = p.findChild<QProgressBar *>();
+            return bar != nullptr &&
+                   bar->value() >= bar->minimum() + (bar->maximum() - bar->minimum()) / 100;
+        });
+        form4.Form_Activate();
+        QVERIFY(form4.record().steps() > 5000000);
+        // Cancelled at once: the drawing's many chunks cannot all be over by then.
+        cancelWhen([](ProgressWindow &) { return true; });
+        const QString path = dir.filePath("annullata.pdf");
+        if (printed) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            QVERIFY(!form4.printOn(printer));
+        } else {
+            QVERIFY(!form4.saveFigure(path));
+        }
+        QVERIFY(!watch.isActive());
+        QVERIFY(messages->texts.isEmpty());
+        QVERIFY(filesIn(dir.path()).isEmpty());
+    }
+
+    // The SVG drawing read back: the record's shapes in the palette's colours on white, each
+    // point a square of its pen's width centred where the plot's arithmetic puts it, ellipse
+    // points on the ellipses, the curve's ends where the plot's values put them, level lines
+    // dotted from A to B, the caption as text.
+    void svgHoldsTheShapesWhereTheArithmeticPutsThem() {
+        Form4 &form4 = walkToPlot(*shell);
+        form4.Command4_Click();
+        const QString path = dir.filePath("figura.svg");
+        QVERIFY(form4.saveFigure(path));
+        QVERIFY(messages->texts.isEmpty());
+        const QSize extent = form4.ui()->surface->raster().size();
+        QSvgRenderer renderer(path);
+        QVERIFY(renderer.isValid());
+        QCOMPARE(renderer.viewBoxF().width(), double(extent.width()));
+        QVERIFY(renderer.viewBoxF().height() > extent.height());
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<SvgShape> shapes = svgShapes(file.readAll());
+        // Surface units to the drawing's pixels: 150 units across, the scale height down.
+        const double kx = extent.width() / 150.0, ky = extent.height() / (2.0 * form4.CY);
+        auto units = [&](QPointF p) {
+            return QPointF(p.x() / kx - form4.CX, form4.CY - p.y() / ky);
+        };
+        auto onA = [](QPointF u) {
+            return std::abs(std::hypot(u.x() / 20, u.y() / 10) - 1) < 1e-4;
+        };
+        auto onB = [](QPointF u) {
+            return std::abs(std::hypot((u.x() - 30) / 10, (u.y() - 20) / 5) - 1) < 1e-4;
+        };
+        auto colour = [](int index) { return QColor::fromRgb(paletteColour(index)).name(); };
+        auto dots = [&](int index, double side) {
+            QList<QPointF> centres;
+            for (const SvgShape &sh : shapes)
+                if (sh.kind == SvgShape::Rect && sh.fill == colour(index)) {
+                    if (sh.rect.width() != side || sh.rect.height() != side)
+                        return QList<QPointF>{};
+                    centres << units(sh.rect.center());
+                }
+            return centres;
+        };
+
+        QVERIFY(shapes.value(0).kind == SvgShape::Rect && shapes[0].fill == "#ffffff");
+        const QList<QPointF> ellipses = dots(0, 1);
+        QCOMPARE(ellipses.size(), 722);
+        QCOMPARE(std::count_if(ellipses.begin(), ellipses.end(), onA), 361);
+        QCOMPARE(std::count_if(ellipses.begin(), ellipses.end(), onB), 361);
+        // The activation's curve in colour 2, the button's in 3: 91 points, from just off A's
+        // point (20, 0) to just short of B's (30, 15).
+        for (int index : {2, 3}) {
+            const QList<QPointF> curve = dots(index, 3);
+            QCOMPARE(curve.size(), 91);
+            QVERIFY(std::abs(curve.first().x() - 20.03) < 0.005);
+            QVERIFY(std::abs(curve.first().y() - 0.40) < 0.005);
+            QVERIFY(std::abs(curve.last().x() - 29.995) < 0.001);
+            QVERIFY(std::abs(curve.last().y() - 14.999) < 0.001);
+        }
+        int levelLines = 0;
+        for (const SvgShape &sh : shapes) {
+            if (sh.kind != SvgShape::Path || sh.stroke != colour(4))
+                continue;
+            ++levelLines;
+            QCOMPARE(sh.points.size(), 2);
+            QCOMPARE(sh.strokeWidth, 1.0);
+            QCOMPARE(sh.dashes, QStringLiteral("1,2"));
+            QVERIFY(onA(units(sh.points[0])) && onB(units(sh.points[1])));
+        }
+        QCOMPARE(levelLines, 18);
+        // The axes in the foreground colour: through O solid and 2 wide, through O' dotted.
+        const QString axes = QColor::fromRgb(form4.ui()->surface->raster().foreground()).name();
+        QStringList kinds;
+        for (const SvgShape &sh : shapes)
+            if (sh.kind == SvgShape::Path && sh.stroke == axes)
+                kinds << QStringLiteral("%1 %2 %3")
+                             .arg(units(sh.points[0]).x(), 0, 'f', 3)
+                             .arg(sh.strokeWidth)
+                             .arg(sh.dashes.isEmpty() ? "solid" : sh.dashes);
+        QCOMPARE(kinds, QStringList(
+                            {"0.000 2 solid", "-85.000 2 solid", "30.000 1 1,2", "-85.000 1 1,2"}));
+        QVERIFY(std::any_of(shapes.begin(), shapes.end(), [&](const SvgShape &sh) {
+            return sh.kind == SvgShape::Text && sh.text == form4.figureCaption();
+        }));
+    }
+
+    // Beyond the shapes a slide program opens, no SVG: the message says so and suggests PDF, and
+    // no file is left; a figure below the limit is written.
+    void aDrawingTooLargeForSlidesSuggestsPdf_data() {
+        QTest::addColumn<QString>("alfa0");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("past the limit") << "300000" << false;
+        QTest::newRow("below it") << "150000" << true;
+    }
+    void aDrawingTooLargeForSlidesSuggestsPdf() {
+        QFETCH(QString, alfa0);
+        QFETCH(bool, written);
+        Form4 &form4 = walkToPlot(*shell, {"20", "10", "10", "5", alfa0, "145", "270"});
+        const QString path = dir.filePath("grande.svg");
+        QCOMPARE(form4.saveFigure(path), written);
+        QCOMPARE(QFileInfo::exists(path), written);
+        if (written) {
+            QVERIFY(messages->texts.isEmpty());
+            QVERIFY(QSvgRenderer(path).isValid());
+        } else {
+            QCOMPARE(messages->texts,
+                     QStringList(QStringLiteral(
+                                     "Impossibile salvare l’immagine in «%1»: la figura ha più di "
+                                     "200.000 punti e linee, troppi per un disegno SVG che un "
+                                     "programma di presentazioni possa aprire; salvarla come "
+                                     "documento PDF.")
+                                     .arg(QDir::toNativeSeparators(path))));
+            QVERIFY(filesIn(dir.path()).isEmpty());
+        }
     }
 
     // A printer that cannot print: a message with the reason, in Italian.
@@ -503,7 +726,8 @@ private slots:
                                       << "una parte del percorso non è una cartella";
         QTest::newRow("other format")
             << "figura.jpg"
-            << "il nome deve finire in .png (immagine) o in .pdf (pagina da stampare)";
+            << "il nome deve finire in .png (immagine), in .pdf (pagina da stampare) o in .svg "
+               "(disegno)";
     }
     void unwritablePathsGiveAMessageAndNoFile() {
         QFETCH(QString, name);
@@ -580,6 +804,8 @@ private slots:
                 if (choosePdf) {
                     auto *kinds = dialog->findChild<QComboBox *>("fileTypeCombo");
                     QVERIFY(kinds != nullptr);
+                    QCOMPARE(kinds->count(), 3);
+                    QCOMPARE(kinds->itemText(2), QStringLiteral("Disegno SVG (*.svg)"));
                     QCOMPARE(kinds->currentIndex(), 0);
                     QTest::keyClick(kinds, Qt::Key_Down);
                     QCOMPARE(kinds->currentText(), QStringLiteral("Documento PDF (*.pdf)"));

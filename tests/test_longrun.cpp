@@ -2,12 +2,12 @@
 // Long runs of the transition curve: the repeated sum of the blend angle found in few operations,
 // the picture of a run spread over the thread pool against the same run step by step, and a run
 // cancelled from its progress window.
-#include "app/progresswindow.h"
 #include "app/shell.h"
-#include "parameters/form3.h"
-#include "plot/form4.h"
 #include "plot/repeatedsum.h"
 #include "plot/transitionrun.h"
+#include "screens/form3.h"
+#include "screens/form4.h"
+#include "screens/progresswindow.h"
 #include "support.h"
 #include "surface/palette.h"
 #include "surface/surfacewidget.h"
@@ -165,6 +165,101 @@ private slots:
         QVERIFY(messages->texts.isEmpty());
     }
 
+    // On a screen scaled to 150 or 200 %, the pool draws the same device pixels as the steps in
+    // order: dots and level lines at the ratio's widths, the dotted pattern at its scale.
+    void parallelPictureAtADevicePixelRatio_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("200 %") << 2.0 << QStringList{"20", "10", "10", "5", "300000", "145", "270"};
+        QTest::newRow("150 %, clipped")
+            << 1.5 << QStringList{"120", "90", "10", "5", "200000", "0", "720"};
+    }
+    void parallelPictureAtADevicePixelRatio() {
+        QFETCH(double, ratio);
+        QFETCH(QStringList, values);
+        Form4 &f = walkToPlot(*shell, values);
+        f.ui()->resize(1100, 800);
+        settle();
+        raster(f).setDevicePixelRatio(ratio);
+        const QSize device = raster(f).deviceSize();
+        QCOMPARE(device, QSize(qRound(1100 * ratio), qRound(800 * ratio)));
+        const auto never = std::numeric_limits<std::uint64_t>::max();
+        const PlotState serial = plotWith(f, 3, true, never);
+        const PlotState parallel = plotWith(f, 3, true, 0);
+        QCOMPARE(raster(f).deviceSize(), device);
+        QVERIFY(serial.picture == parallel.picture);
+        QCOMPARE(parallel.colour, serial.colour);
+        QCOMPARE(parallel.E1, serial.E1);
+        QVERIFY(countColour(parallel.picture, paletteColour(serial.colour + 2)) > 10000); // lines
+
+        // A run draws from the geometry it began with: a new ratio waits for its end.
+        TransitionSetup setup;
+        setup.steps = 1;
+        {
+            TransitionRun run(raster(f), setup, 3);
+            raster(f).setDevicePixelRatio(1);
+            QCOMPARE(raster(f).devicePixelRatio(), ratio);
+        }
+        QCOMPARE(raster(f).devicePixelRatio(), 1.0);
+        QCOMPARE(raster(f).deviceSize(), QSize(1100, 800));
+    }
+
+    // A chunk of a run spread over the pool gets its pass of level lines exactly when one of its
+    // points has a level line, whatever the run plotted before it.
+    void chunkHasALevelLineAsTheRuleSays() {
+        const TransitionRule rule(5, true);
+        for (std::uint64_t before = 0; before < 10; ++before) {
+            for (std::uint64_t count = 0; count <= 11; ++count) {
+                std::int64_t first = -1;
+                for (std::uint64_t n = before; n < before + count && first < 0; ++n)
+                    if (rule.hasLine(n))
+                        first = static_cast<std::int64_t>(n - before);
+                const std::size_t firstLine = TransitionRule::firstLineAfter(before);
+                QCOMPARE(count > firstLine, first >= 0);
+                if (first >= 0)
+                    QCOMPARE(static_cast<std::size_t>(first), firstLine);
+            }
+        }
+    }
+
+    // What a run leaves when it ends just before, at and after a level line, or plots nothing:
+    // the same colour index and pen step by step and spread over the pool.
+    void runLeavesColourAndPen_data() {
+        QTest::addColumn<int>("plotted");
+        QTest::addColumn<bool>("levelLines");
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<int>("colourAfter");
+        QTest::addColumn<int>("penAfter"); // 0: as it was
+        QTest::newRow("nothing plotted") << 0 << true << 13 << 13 << 0;
+        QTest::newRow("before the fifth point") << 4 << true << 13 << 1 << 3;
+        QTest::newRow("at the fifth point") << 5 << true << 13 << 1 << 1;
+        QTest::newRow("after the fifth point") << 6 << true << 12 << 12 << 3;
+        QTest::newRow("at the tenth point") << 10 << true << 2 << 2 << 1;
+        QTest::newRow("fifth point, no level lines") << 5 << false << 2 << 2 << 3;
+    }
+    void runLeavesColourAndPen() {
+        QFETCH(int, plotted);
+        QFETCH(bool, levelLines);
+        QFETCH(int, colour);
+        QFETCH(int, colourAfter);
+        QFETCH(int, penAfter);
+        Form4 &f = walkToPlot(*shell);
+        const int penBefore = 7; // neither the point's pen nor the line's
+        for (const auto parallelFrom :
+             {std::numeric_limits<std::uint64_t>::max(), std::uint64_t(0)}) {
+            f.setParallelFrom(parallelFrom);
+            f.AF0 = plotted - 1; // every step of the default curve is plotted
+            shell->form3().Miocolor = static_cast<qint16>(colour - 1); // CALCOLA moves it on
+            raster(f).clear();
+            raster(f).setPenWidth(penBefore);
+            f.CALCOLA(raster(f), levelLines);
+            QCOMPARE(shell->form3().Miocolor, qint16(colourAfter));
+            QCOMPARE(raster(f).penWidth(), penAfter == 0 ? penBefore : penAfter);
+            QCOMPARE(countColour(raster(f).image(), paletteColour(colour + 1)) > 0, plotted > 0);
+        }
+        QVERIFY(messages->texts.isEmpty());
+    }
+
     // Form4 made larger while a long run goes on: every step is drawn at the scale and in the
     // picture size the run began with, pixel for pixel the serial drawing of the same steps, and
     // the retained picture grows with the window as it always does. The run is driven here so
@@ -211,7 +306,7 @@ private slots:
         const qint16 colour = 6;
 
         const QSize larger(1500, 1000);
-        TransitionRun run(surface, setup, TransitionColours::of(colour));
+        TransitionRun run(surface, setup, colour);
         int drawings = 0, drawnAtLarger = -1;
         run.start([&] {
             if (run.finished())

@@ -49,6 +49,42 @@ struct CalibrationWindow {
     SurfaceWidget *surface = nullptr;
 };
 
+// The box and the count of the pixels of one colour.
+struct Blot {
+    QRect box;
+    int count = 0;
+};
+Blot blotOf(const QImage &image, QRgb colour) {
+    Blot b;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour) {
+                b.box |= QRect(x, y, 1, 1);
+                ++b.count;
+            }
+    return b;
+}
+
+// The lengths of the runs of pixels of one colour and of the others along a row or a column that
+// crosses a dotted line, between its first and last dot, which the ends of the line may cut.
+struct Runs {
+    QList<int> on, off;
+};
+Runs runsAlong(const QImage &image, QRgb colour, int fixed, bool row) {
+    const int n = row ? image.width() : image.height();
+    QList<std::pair<bool, int>> runs;
+    for (int k = 0; k < n; ++k) {
+        const bool on = (row ? image.pixel(k, fixed) : image.pixel(fixed, k)) == colour;
+        if (runs.isEmpty() || runs.last().first != on)
+            runs.append({on, 0});
+        ++runs.last().second;
+    }
+    Runs r;
+    for (qsizetype k = 2; k + 2 < runs.size(); ++k)
+        (runs[k].first ? r.on : r.off).append(runs[k].second);
+    return r;
+}
+
 } // namespace
 
 class SurfaceTest : public QObject {
@@ -316,6 +352,171 @@ private slots:
             for (int x = 0; x < W; ++x)
                 differ += shown.pixel(x, y) != reference.pixel(x, y);
         QCOMPARE(differ, 0);
+    }
+
+    // The picture has the client area's device pixels, rounded as Qt rounds a window's backing
+    // store (measured at these sizes), and the user scale spans them.
+    void pictureHasTheDevicePixels_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QSize>("logical");
+        QTest::addColumn<QSize>("device");
+        QTest::newRow("100 %") << 1.0 << QSize(301, 201) << QSize(301, 201);
+        QTest::newRow("125 %") << 1.25 << QSize(301, 201) << QSize(376, 251);
+        QTest::newRow("125 %, a quarter up") << 1.25 << QSize(53, 51) << QSize(66, 64);
+        QTest::newRow("150 %, halves up") << 1.5 << QSize(301, 201) << QSize(452, 302);
+        QTest::newRow("175 %") << 1.75 << QSize(777, 571) << QSize(1360, 999);
+        QTest::newRow("200 %") << 2.0 << QSize(301, 201) << QSize(602, 402);
+    }
+    void pictureHasTheDevicePixels() {
+        QFETCH(double, ratio);
+        QFETCH(QSize, logical);
+        QFETCH(QSize, device);
+        for (auto memory : {RasterSurface::Memory::Retained, RasterSurface::Memory::NotRetained}) {
+            RasterSurface s(memory, kBack, kFore);
+            s.setDevicePixelRatio(ratio);
+            s.setSize(logical);
+            QCOMPARE(s.size(), logical);
+            QCOMPARE(s.deviceSize(), device);
+            QCOMPARE(s.image().size(), device);
+            QCOMPARE(s.image().devicePixelRatio(), ratio);
+            // Twips and centimetres still count logical pixels.
+            QCOMPARE(s.scaleWidth(), static_cast<float>(logical.width() * 15));
+            s.setScaleWidth(150);
+            s.setScaleHeight(100);
+            s.line(0, 50, 150, 50, 9); // every column of the device's pixels
+            const QImage image = s.image();
+            QCOMPARE(blotOf(image, paletteColour(9)).box.width(), device.width());
+            s.setPenWidth(3);
+            s.point(75, 50, 12);
+            QVERIFY(blotOf(s.image(), paletteColour(12))
+                        .box.contains(device.width() / 2, device.height() / 2));
+        }
+    }
+
+    // A pen n pixels wide is round(n × ratio) device pixels across, for every dot wherever it
+    // falls and for lines; a dotted line's dots and gaps are the same rounding times their length
+    // at 100 %, along rows, columns and slants.
+    void pensKeepTheirSizeOnScreen_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QList<int>>("across"); // pen widths 1, 2, 3
+        QTest::newRow("100 %") << 1.0 << QList<int>{1, 2, 3};
+        QTest::newRow("125 %") << 1.25 << QList<int>{1, 3, 4};
+        QTest::newRow("150 %") << 1.5 << QList<int>{2, 3, 5};
+        QTest::newRow("175 %") << 1.75 << QList<int>{2, 4, 5};
+        QTest::newRow("200 %") << 2.0 << QList<int>{2, 4, 6};
+    }
+    void pensKeepTheirSizeOnScreen() {
+        QFETCH(double, ratio);
+        QFETCH(QList<int>, across);
+        RasterSurface s(RasterSurface::Memory::Retained, kBack, kFore);
+        s.setDevicePixelRatio(ratio);
+        s.setSize(QSize(300, 200));
+        s.setScaleWidth(150);
+        s.setScaleHeight(100);
+        const QRgb c = paletteColour(4);
+        QRandomGenerator random(7);
+        for (int w = 1; w <= 3; ++w) {
+            const int d = across[w - 1];
+            s.setPenWidth(w);
+            for (int k = 0; k < 40; ++k) {
+                s.clear();
+                s.point(static_cast<float>(10 + random.bounded(130.0)),
+                        static_cast<float>(10 + random.bounded(80.0)), 4);
+                const Blot dot = blotOf(s.image(), c);
+                QCOMPARE(dot.box.size(), QSize(d, d));
+                QCOMPARE(dot.count, d * d);
+            }
+            // A solid line across, and one down, are d pixels thick.
+            s.setPenStyle(Surface::PenStyle::Solid);
+            s.clear();
+            s.line(10, 40.3f, 140, 40.3f, 4);
+            s.line(70.6f, 55, 70.6f, 95, 4);
+            const QImage lines = s.image();
+            QCOMPARE(blotOf(lines.copy(lines.width() / 4, 0, 1, lines.height() / 2), c).count, d);
+            QCOMPARE(blotOf(lines.copy(0, lines.height() * 3 / 4, lines.width(), 1), c).count, d);
+        }
+
+        // Dotted at pen width 1: dots d long and d thick, gaps 2d, along a row and a column.
+        const int d = across[0];
+        s.setPenWidth(1);
+        s.setPenStyle(Surface::PenStyle::Dotted);
+        s.clear();
+        s.line(10, 40.3f, 140, 40.3f, 4);
+        s.line(70.6f, 55, 70.6f, 95, 4);
+        const QImage dotted = s.image();
+        const QImage upper = dotted.copy(0, 0, dotted.width(), dotted.height() / 2);
+        const QImage lower = dotted.copy(0, dotted.height() / 2, dotted.width(), dotted.height());
+        const Blot across1 = blotOf(upper, c);
+        QCOMPARE(across1.box.height(), d);
+        const Runs row = runsAlong(upper, c, across1.box.top() + d - 1, true);
+        const Blot down = blotOf(lower, c);
+        QCOMPARE(down.box.width(), d);
+        const Runs column = runsAlong(lower, c, down.box.left(), false);
+        for (const Runs &r : {row, column}) {
+            QVERIFY(r.on.size() > 15);
+            QCOMPARE(r.on, QList<int>(r.on.size(), d));
+            QCOMPARE(r.off, QList<int>(r.off.size(), 2 * d));
+        }
+
+        // A slant, solid: each column holds one run of d pixels, and from column to column the
+        // run moves by one device pixel at most, never by the blocks of a picture enlarged.
+        s.setPenStyle(Surface::PenStyle::Solid);
+        s.clear();
+        s.line(10, 10, 140, 67, 4);
+        const QImage slant = s.image();
+        int lastTop = -1, steps = 0;
+        const QRect box = blotOf(slant, c).box;
+        for (int x = box.left() + d; x <= box.right() - d; ++x) {
+            const Blot col = blotOf(slant.copy(x, 0, 1, slant.height()), c);
+            QCOMPARE(col.count, d);
+            QCOMPARE(col.box.height(), d);
+            if (lastTop >= 0) {
+                QVERIFY(col.box.top() - lastTop == 0 || col.box.top() - lastTop == 1);
+                steps += col.box.top() - lastTop;
+            }
+            lastTop = col.box.top();
+        }
+        QVERIFY(steps > box.height() / 2);
+    }
+
+    // A retained picture whose ratio changes keeps what it held, at the new size on screen, and
+    // goes on at the new ratio; one that is not retained starts blank. A wipe, in logical pixels,
+    // takes the device pixels under it.
+    void ratioChangeKeepsTheRetainedPicture() {
+        Canvas kept(RasterSurface::Memory::Retained);
+        Canvas lost(RasterSurface::Memory::NotRetained);
+        for (Canvas *c : {&kept, &lost}) {
+            c->surface.setPenWidth(3);
+            c->surface.point(50, 50, 2); // pixels 99 to 101
+            c->surface.setDevicePixelRatio(2);
+            QCOMPARE(c->surface.image().size(), QSize(600, 400));
+            c->surface.point(100, 50, 3); // pixels 398 to 403
+        }
+        const QImage image = kept.surface.image();
+        QCOMPARE(blotOf(image, paletteColour(2)).box, QRect(198, 198, 6, 6));
+        QCOMPARE(blotOf(image, paletteColour(3)).box, QRect(398, 198, 6, 6));
+        QCOMPARE(countColour(lost.surface.image(), paletteColour(2)), 0);
+        QCOMPARE(countColour(lost.surface.image(), paletteColour(3)), 36);
+
+        kept.surface.wipe(QRegion(200, 100, 1, 1)); // device pixels 400, 401 by 200, 201
+        QCOMPARE(countColour(kept.surface.image(), paletteColour(3)), 32);
+        QCOMPARE(kept.surface.toDevice(QRect(1, 1, 2, 2)), QRect(2, 2, 4, 4));
+        kept.surface.setDevicePixelRatio(1.25);
+        QCOMPARE(kept.surface.toDevice(QRect(1, 1, 2, 2)), QRect(QPoint(1, 1), QPoint(3, 3)));
+
+        // Back at 100 %, the drawing is where it was drawn at 100 %.
+        kept.surface.setDevicePixelRatio(1);
+        QCOMPARE(kept.surface.image().size(), QSize(300, 200));
+        QCOMPARE(blotOf(kept.surface.image(), paletteColour(2)).box, QRect(99, 99, 3, 3));
+
+        // While held (a long run draws from a copy of the geometry), a new ratio waits.
+        kept.surface.holdRatio();
+        kept.surface.setDevicePixelRatio(2);
+        QCOMPARE(kept.surface.devicePixelRatio(), 1.0);
+        QCOMPARE(kept.surface.image().size(), QSize(300, 200));
+        kept.surface.releaseRatio();
+        QCOMPARE(kept.surface.devicePixelRatio(), 2.0);
+        QCOMPARE(kept.surface.image().size(), QSize(600, 400));
     }
 
     void singlePrecisionRounding() {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/form1.h"
 #include "app/shell.h"
-#include "calibration/form2.h"
-#include "parameters/form3.h"
-#include "plot/form4.h"
+#include "screens/form1.h"
+#include "screens/form2.h"
+#include "screens/form3.h"
+#include "screens/form4.h"
 #include "support.h"
 
 #include <QApplication>

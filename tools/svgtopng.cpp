@@ -7,11 +7,20 @@
 //
 // A page is opaque and uses few colours: it is stored with a colour table when its colours fit
 // one, so that it takes a byte a pixel once read.
+//
+// A page's text is laid out for the fonts it names, or for their metric twins (Liberation, in
+// Debian's fonts-liberation), which take the same room letter for letter. Drawn with any other
+// font its lines would no longer fit as laid out, so a page whose fonts this system lacks is not
+// drawn: the build stops and names the font.
+#include <QFile>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 
 #include <cstdio>
 
@@ -42,6 +51,37 @@ QImage withColourTable(const QImage &image) {
     return indexed;
 }
 
+// The first family of every font-family attribute in the SVG file at path.
+QSet<QString> fontsOf(const QString &path) {
+    QSet<QString> families;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return families;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString value = xml.attributes().value(QLatin1String("font-family")).toString();
+        QString first = value.section(QLatin1Char(','), 0, 0).trimmed();
+        first.remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
+        if (!first.isEmpty())
+            families.insert(first);
+    }
+    return families;
+}
+
+// Whether this system draws family with that font or with its metric twin; if not, says which
+// font it would draw instead.
+bool hasFont(const QString &family, QString *drawnWith) {
+    static const QHash<QString, QString> twins = {
+        {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")},
+    };
+    *drawnWith = QFontInfo(QFont(family)).family();
+    return *drawnWith == family || *drawnWith == twins.value(family);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -58,6 +98,16 @@ int main(int argc, char **argv) {
         return 1;
     }
     const bool icon = side > 0;
+    for (const QString &family : fontsOf(QString::fromLocal8Bit(argv[1]))) {
+        QString drawnWith;
+        if (!hasFont(family, &drawnWith)) {
+            std::fprintf(stderr,
+                         "svgtopng: %s is written in %s, which this system would draw with %s; "
+                         "install %s or its metric twin (Debian: fonts-liberation)\n",
+                         argv[1], qPrintable(family), qPrintable(drawnWith), qPrintable(family));
+            return 1;
+        }
+    }
     const QSize size = icon ? QSize(side, side) : renderer.defaultSize() * scale;
     QImage image(size, icon ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     image.fill(icon ? Qt::transparent : Qt::white);

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/shell.h"
 
-#include "app/access.h"
-#include "app/form1.h"
-#include "app/longtask.h"
-#include "app/messagebox.h"
-#include "app/progresswindow.h"
-#include "calibration/form2.h"
-#include "parameters/form3.h"
-#include "plot/form4.h"
+#include "plot/longtask.h"
+#include "screens/access.h"
+#include "screens/form1.h"
+#include "screens/form2.h"
+#include "screens/form3.h"
+#include "screens/form4.h"
+#include "screens/messagebox.h"
+#include "screens/progresswindow.h"
 #include "surface/surfacewidget.h"
 #include "surface/windowsystem.h"
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "screens/screenhost.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -21,7 +23,7 @@ class Form4;
 
 // The application shell: the four screen objects, showing a screen, ending the program, the
 // message box, and the rule that decides when a screen's activation handler runs.
-class Shell : public QObject {
+class Shell : public QObject, public ScreenHost {
     Q_OBJECT
 
 public:
@@ -32,28 +34,28 @@ public:
 
     // Each screen exists once; it is made the first time it is asked for and lives until the
     // shell goes.
-    Form1 &form1();
-    Form2 &form2();
-    Form3 &form3();
-    Form4 &form4();
+    Form1 &form1() override;
+    Form2 &form2() override;
+    Form3 &form3() override;
+    Form4 &form4() override;
 
     // Opens the welcome screen as a normal window. Nothing else runs at start.
     void start();
 
     // Makes the screen's window if it has none, shows it, brings it to the front and makes it
     // the active window; its activation handler then runs by the activation rule.
-    void showScreen(Screen &screen);
+    void showScreen(Screen &screen) override;
 
     // Closes every window at once and stops; no handler runs on the way out.
-    void endProgram();
+    void endProgram() override;
 
     // Shows a message and returns once the user has closed it.
-    void message(const QString &text);
+    void message(const QString &text) override;
 
     // Runs the task and returns once it has finished or been cancelled. A task that takes longer
     // than kProgressDelay shows the progress window meanwhile. Until it returns no screen takes
     // input, what is clicked or typed at them is dropped, and no activation handler runs.
-    void runTask(LongTask &task, const QString &text);
+    void runTask(LongTask &task, const QString &text) override;
     static constexpr int kProgressDelay = 400; // ms
     // The progress window of the task being run, shown or not yet; null when none runs.
     ProgressWindow *progressWindow() const { return progress_; }

@@ -6,13 +6,16 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QIODevice>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QSvgGenerator>
 
+#include <algorithm>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
@@ -165,45 +168,103 @@ QString cannotBegin(QPagedPaintDevice &device) {
 
 } // namespace
 
+const QString kCancelled = QStringLiteral("annullato");
+
 Format formatOf(const QString &path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("png"))
         return Format::Png;
     if (suffix == QLatin1String("pdf"))
         return Format::Pdf;
+    if (suffix == QLatin1String("svg"))
+        return Format::Svg;
     return Format::Unknown;
 }
 
-QString drawPage(QPagedPaintDevice &device, const QImage &figure, const QString &caption) {
+void PictureFigure::paintShapes(QPainter &painter) const {
+    painter.drawImage(QPoint(), picture_);
+}
+
+double pageDpi(double deviceDpi) {
+    return std::clamp(deviceDpi, 300.0, 600.0);
+}
+
+namespace {
+
+QFont captionFont() {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(10);
+    return font;
+}
+
+// The figure's shapes on white over its extent, and the caption as text under them.
+QString writeSvg(QIODevice &out, const Figure &figure) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&out);
+    svg.setResolution(96); // a logical pixel of the screen
+    svg.setTitle(QStringLiteral("Curva di transizione"));
+    svg.setDescription(figure.caption());
+    const QSize extent = figure.extent();
+    const QFont font = captionFont();
+    const int line = QFontMetrics(font, &svg).height();
+    const QSize whole(extent.width(), extent.height() + 2 * line);
+    svg.setSize(whole);
+    svg.setViewBox(QRect(QPoint(), whole));
+    QPainter p;
+    if (!p.begin(&svg))
+        return kWriteFailed;
+    p.fillRect(QRect(QPoint(), whole), Qt::white);
+    figure.paintShapes(p);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, extent.height() + line / 2, whole.width(), line),
+               Qt::AlignHCenter | Qt::AlignTop, figure.caption());
+    return p.end() ? QString() : kWriteFailed;
+}
+
+} // namespace
+
+QString drawPage(QPagedPaintDevice &device, Figure &figure) {
+    // The page is laid out, and its figure drawn, before anything reaches the device: a drawing
+    // cancelled leaves no page begun, no file opened.
+    const QRect page(0, 0, device.width(), device.height());
+    const QFont font = captionFont();
+    const int line = QFontMetrics(font, &device).height();
+    // The figure keeps its proportions, so that a circle that looks round on screen stays round;
+    // the caption lies one line under it.
+    const QRect area = page.adjusted(0, 0, 0, -2 * line);
+    const QSize fitted = figure.extent().scaled(area.size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint(area.left() + (area.width() - fitted.width()) / 2, area.top()),
+                       fitted);
+    // Drawn anew at the page's resolution: on a device of 300 to 600 dots per inch one pixel of
+    // the figure is one of the device's.
+    const double deviceDpi = device.logicalDpiX();
+    const double dpi = pageDpi(deviceDpi);
+    const QImage drawn = figure.page(QSize(std::max(1, qRound(fitted.width() * dpi / deviceDpi)),
+                                           std::max(1, qRound(fitted.height() * dpi / deviceDpi))),
+                                     dpi);
+    if (drawn.isNull())
+        return kCancelled;
+
     QPainter p;
     if (!p.begin(&device))
         return cannotBegin(device);
     // The sixteen colours stay those of the screen: a lossy (JPEG) picture would blur them.
     p.setRenderHint(QPainter::LosslessImageRendering);
-    const QRect page = p.viewport();
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(10);
     p.setFont(font);
-    const int line = QFontMetrics(font, &device).height();
-    // The figure keeps its proportions, so that a circle that looks round on screen stays round;
-    // the caption lies one line under it.
-    const QRect area = page.adjusted(0, 0, 0, -2 * line);
-    const QSize fitted = figure.size().scaled(area.size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint(area.left() + (area.width() - fitted.width()) / 2, area.top()),
-                       fitted);
-    p.drawImage(target, figure.convertToFormat(QImage::Format_RGB32));
+    p.drawImage(target, drawn.convertToFormat(QImage::Format_RGB32));
     p.drawText(QRect(page.left(), target.bottom() + line, page.width(), line),
-               Qt::AlignHCenter | Qt::AlignTop, caption);
+               Qt::AlignHCenter | Qt::AlignTop, figure.caption());
     if (!p.end())
         return QStringLiteral("non è stato possibile terminare la pagina");
     return {};
 }
 
-QString write(QIODevice &device, Format format, const QImage &figure, const QString &caption) {
+QString write(QIODevice &device, Format format, Figure &figure) {
     FirstFailure out(device);
     QString failed;
     if (format == Format::Png) {
-        if (!figure.save(&out, "PNG"))
+        if (!figure.screen().save(&out, "PNG"))
             failed = kWriteFailed;
     } else if (format == Format::Pdf) {
         QPdfWriter pdf(&out);
@@ -212,7 +273,9 @@ QString write(QIODevice &device, Format format, const QImage &figure, const QStr
         pdf.setResolution(300);
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                       QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-        failed = drawPage(pdf, figure, caption);
+        failed = drawPage(pdf, figure);
+    } else if (format == Format::Svg) {
+        failed = writeSvg(out, figure);
     } else {
         failed = kWriteFailed;
     }
@@ -228,11 +291,16 @@ QString write(QIODevice &device, Format format, const QImage &figure, const QStr
     return out.reason().isEmpty() ? failed : out.reason();
 }
 
-QString save(const QString &path, const QImage &figure, const QString &caption) {
+QString save(const QString &path, Figure &figure) {
     const Format format = formatOf(path);
     if (format == Format::Unknown)
-        return QStringLiteral("il nome deve finire in .png (immagine) o in .pdf (pagina da "
-                              "stampare)");
+        return QStringLiteral("il nome deve finire in .png (immagine), in .pdf (pagina da "
+                              "stampare) o in .svg (disegno)");
+    if (format == Format::Svg && figure.shapes(kSvgShapeLimit) > kSvgShapeLimit)
+        return QStringLiteral("la figura ha più di %1 punti e linee, troppi per un disegno SVG "
+                              "che un programma di presentazioni possa aprire; salvarla come "
+                              "documento PDF")
+            .arg(QLocale().toString(static_cast<qulonglong>(kSvgShapeLimit)));
     if (QFileInfo(path).isDir())
         return kIsFolder;
     // The figure goes to a new file beside the old one, which it replaces only once whole.
@@ -245,7 +313,7 @@ QString save(const QString &path, const QImage &figure, const QString &caption) 
             why = fromErrno(e);
         return why.isEmpty() ? fromFileError(file.error()) : why;
     }
-    const QString failed = write(file, format, figure, caption);
+    const QString failed = write(file, format, figure);
     if (!failed.isEmpty()) {
         file.cancelWriting();
         file.commit(); // takes the new file away

@@ -19,34 +19,30 @@
 
 void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 &colourIndex,
                          double &E1) {
-    int counter = 0;
+    const TransitionRule rule(colourIndex, setup.levelLines);
+    std::uint64_t plotted = 0;
     bool pointPen = false;
     for (std::uint64_t k = 0; k < setup.steps; ++k) {
         const TransitionPoint p = transitionStep(setup.curve, static_cast<double>(k), E1);
         float x = 0, y = 0;
         if (!plottedPoint(p, setup.CX, setup.CY, x, y))
             continue;
-        // Every plotted point is at pen width 3; the pen is only set again after a level line.
+        // The pen is only set again after a level line.
         if (!pointPen) {
-            surface.setPenWidth(3);
+            surface.setPenWidth(TransitionRule::kPointPen);
             pointPen = true;
         }
-        surface.point(x, y, colourIndex + 1);
-        if (setup.levelLines) {
-            if (counter == 4) {
-                counter = 0;
-                surface.setPenWidth(1);
-                pointPen = false;
-                std::array<float, 4> e;
-                if (levelLineEnds(p, setup.CX, setup.CY, e))
-                    surface.line(e[0], e[1], e[2], e[3], colourIndex + 2);
-            } else {
-                ++counter;
-            }
+        surface.point(x, y, rule.pointColour(plotted));
+        if (rule.hasLine(plotted)) {
+            surface.setPenWidth(TransitionRule::kLinePen);
+            pointPen = false;
+            std::array<float, 4> e;
+            if (levelLineEnds(p, setup.CX, setup.CY, e))
+                surface.line(e[0], e[1], e[2], e[3], rule.lineColour());
         }
-        if (colourIndex > 12)
-            colourIndex = 1;
+        ++plotted;
     }
+    colourIndex = rule.colourIndexAfter(plotted);
 }
 
 namespace {
@@ -70,12 +66,6 @@ struct Box {
         return left > right ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
     }
 };
-
-// Which of a chunk's plotted points is the first with a level line, the run's 5th, 10th, … plotted
-// point, when plottedBefore points came before the chunk.
-std::size_t firstLineAt(std::uint64_t plottedBefore) {
-    return static_cast<std::size_t>((4 + 5 - plottedBefore % 5) % 5);
-}
 
 // A step's keys within its generation: its point, then its level line, then the next step's point.
 std::uint32_t pointKey(std::uint64_t stepInGeneration) {
@@ -116,13 +106,13 @@ struct TransitionRun::Chunk {
     QFuture<void> points, lines;
 };
 
-TransitionRun::TransitionRun(RasterSurface &surface, const TransitionSetup &setup,
-                             TransitionColours colours)
-    : surface_(surface), setup_(setup), colours_(colours),
-      pointsOnly_(!setup.levelLines && colours.firstPoint == colours.point),
-      geometry_(surface.geometry()),
+TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup,
+                             qint16 colourIndex)
+    : raster_(raster), setup_(setup), rule_(colourIndex, setup.levelLines),
+      pointsOnly_(!setup.levelLines && rule_.oneColour()), geometry_(raster.geometry()),
       keys_(static_cast<std::size_t>(std::max(geometry_.width, 0)) *
             static_cast<std::size_t>(std::max(geometry_.height, 0))) {
+    raster_.holdRatio();
     maxJobs_ = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     drawTimer_.setInterval(kDrawInterval);
     connect(&drawTimer_, &QTimer::timeout, this, [this] {
@@ -133,6 +123,7 @@ TransitionRun::TransitionRun(RasterSurface &surface, const TransitionSetup &setu
 
 TransitionRun::~TransitionRun() {
     finishNow();
+    raster_.releaseRatio();
 }
 
 void TransitionRun::start(std::function<void()> changed) {
@@ -197,14 +188,13 @@ void TransitionRun::pointPass(Chunk &c) const {
     }
 }
 
-// Every fifth plotted point of the run gets its level line.
+// The level lines of the chunk's plotted points that the rule gives one.
 void TransitionRun::linePass(Chunk &c) const {
     const std::uint64_t base = c.first - generationStart_;
-    const std::size_t firstLine = firstLineAt(c.plottedBefore);
-    std::size_t n = 0; // plotted points of the chunk so far
+    std::uint64_t n = c.plottedBefore; // the run's plotted points before this one
     for (std::size_t word = 0; word < c.plottedSteps.size(); ++word) {
         for (std::uint64_t bits = c.plottedSteps[word]; bits != 0; bits &= bits - 1, ++n) {
-            if (n % 5 == firstLine)
+            if (rule_.hasLine(n))
                 drawLevelLine(c, base,
                               static_cast<std::uint32_t>(64 * word) +
                                   static_cast<std::uint32_t>(std::countr_zero(bits)));
@@ -221,7 +211,7 @@ void TransitionRun::drawLevelLine(Chunk &c, std::uint64_t base, std::uint32_t k)
     if (!levelLineEnds(p, setup_.CX, setup_.CY, e))
         return;
     const std::uint32_t key = pointKey(base + k) + 1;
-    geometry_.onePixelLine(e[0], e[1], e[2], e[3], [&](int px, int py) {
+    geometry_.thinLine(e[0], e[1], e[2], e[3], [&](int px, int py) {
         raise(px, py, key);
         c.box.add(px, py);
     });
@@ -262,7 +252,7 @@ void TransitionRun::pump() {
             firstPlottedStep_ = static_cast<std::int64_t>(c.first) + c.firstPlotted;
         c.plottedBefore = plottedOrdered_;
         plottedOrdered_ += c.plotted;
-        if (setup_.levelLines && c.plotted > firstLineAt(c.plottedBefore))
+        if (setup_.levelLines && c.plotted > TransitionRule::firstLineAfter(c.plottedBefore))
             launch(c, c.lines, &TransitionRun::linePass, nullptr);
     }
     const std::uint64_t steps = setup_.steps;
@@ -313,13 +303,13 @@ void TransitionRun::drawGeneration() {
             ? pointKey(static_cast<std::uint64_t>(firstPlottedStep_) - generationStart_)
             : 0;
     const int width = geometry_.width;
-    surface_.overwrite(area, [&](int x, int y) {
+    raster_.overwrite(area, [&](int x, int y) {
         const std::uint32_t key = keys_[static_cast<std::size_t>(y) * width + x];
         if (key == 0)
             return -1;
         if (key == firstPoint)
-            return colours_.firstPoint;
-        return (key & 1) != 0 ? colours_.point : colours_.line;
+            return rule_.firstPointColour();
+        return (key & 1) != 0 ? rule_.pointColour() : rule_.lineColour();
     });
     if (!area.isEmpty()) {
         for (int y = area.top(); y <= area.bottom(); ++y)

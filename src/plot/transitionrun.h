@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/longtask.h"
+#include "plot/longtask.h"
 #include "plot/transition.h"
+#include "plot/transitionrule.h"
 #include "surface/rastersurface.h"
 
 #include <QFuture>
@@ -16,18 +17,6 @@
 
 class Surface;
 
-// The colours of a run: its first plotted point's, and those of every later point and level line,
-// drawn with the colour index that the first plotted step leaves: only that step can find the
-// index above 12 and bring it back to 1.
-struct TransitionColours {
-    qint16 afterFirst = 0;
-    int firstPoint = 0, point = 0, line = 0;
-    static TransitionColours of(qint16 colourIndex) {
-        const qint16 after = colourIndex > 12 ? qint16(1) : colourIndex;
-        return {after, colourIndex + 1, after + 1, after + 2};
-    }
-};
-
 // What a run leaves behind: how many steps it made, the blend angle after them, and how many of
 // them were plotted.
 struct TransitionOutcome {
@@ -36,8 +25,8 @@ struct TransitionOutcome {
     double E1 = 0;
 };
 
-// The run on one thread, step after step, from the blend angle E1 (0 at a run's start) and the
-// colour index as it stands. The surface's pen is set at each plotted point.
+// The run on one thread, step after step, on any surface, from the blend angle E1 (0 at a run's
+// start) and the colour index as it stands, both left as the steps leave them; so is the pen.
 void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 &colourIndex,
                          double &E1);
 
@@ -70,7 +59,8 @@ private:
 // run's first steps, whole.
 class TransitionRun : public QObject, public LongTask {
 public:
-    TransitionRun(RasterSurface &surface, const TransitionSetup &setup, TransitionColours colours);
+    // The run draws on the raster's picture, from the colour index as it stands.
+    TransitionRun(RasterSurface &raster, const TransitionSetup &setup, qint16 colourIndex);
     ~TransitionRun() override;
 
     void start(std::function<void()> changed) override;
@@ -81,6 +71,7 @@ public:
     std::uint64_t total() const override { return setup_.steps; }
 
     const TransitionOutcome &outcome() const { return outcome_; }
+    const TransitionRule &rule() const { return rule_; }
 
     // Steps a chunk takes, and how often the keys are turned into colours.
     static constexpr std::uint32_t kChunkSteps = 32768;
@@ -99,9 +90,9 @@ private:
     void drawLevelLine(Chunk &chunk, std::uint64_t base, std::uint32_t step) const;
     void raise(int x, int y, std::uint32_t key) const;
 
-    RasterSurface &surface_;
+    RasterSurface &raster_;
     const TransitionSetup setup_;
-    const TransitionColours colours_;
+    const TransitionRule rule_;
     // One colour for every point and no level line: the order does not matter, and every point
     // raises the same key, so a pixel is written once.
     const bool pointsOnly_;
@@ -109,8 +100,9 @@ private:
     QTimer drawTimer_;
     int maxJobs_ = 1;
 
-    // The scale and picture size the run began with: a window resized meanwhile changes the
-    // surface's mapping, but every step of one run is drawn at one scale.
+    // The scale, picture size and pen widths the run began with: a window resized meanwhile
+    // changes the surface's mapping, but every step of one run is drawn at one scale. A new device
+    // pixel ratio waits for the run's end (the surface's ratio is held).
     const RasterGeometry geometry_;
 
     // The generation: chunks launched since the keys were last turned into colours. Keys count

@@ -35,7 +35,8 @@ bool clipAxis(double &a1, double &b1, double &a2, double &b2, double min, double
 
 } // namespace
 
-LineRasterizer::LineRasterizer(const std::vector<double> &dashes) {
+LineRasterizer::LineRasterizer(const std::vector<double> &dashes, int across)
+    : across_(std::max(1, across)) {
     int length = 0;
     for (double d : dashes) {
         length += static_cast<int>(std::max(1.0, d * 64.0));
@@ -49,7 +50,9 @@ LineRasterizer::LineRasterizer(const std::vector<double> &dashes) {
     patternLength_ = length;
 }
 
-// The rough clip, in floating point, to one pixel around the image: across, then down.
+// The rough clip, in floating point, to the line's width around the image (one pixel for a
+// one-pixel line): across, then down.
 bool LineRasterizer::clip(double &x1, double &y1, double &x2, double &y2) const {
-    return clipAxis(x1, y1, x2, y2, -1, width_ + 1) && clipAxis(y1, x1, y2, x2, -1, height_ + 1);
+    const int m = across_;
+    return clipAxis(x1, y1, x2, y2, -m, width_ + m) && clipAxis(y1, x1, y2, x2, -m, height_ + m);
 }

@@ -15,12 +15,20 @@
 // gives it). Qt's own path blends pixel by pixel through its span machinery, which makes a long
 // line cost about 20 ns a pixel; this one costs a few.
 //
+// A line several pixels across, as a screen drawn at more pixels than the logical ones needs for a
+// pen of width 1, is that line with each of its pixels stretched across the minor axis (the one
+// that changes least) to the width: its steps stay one pixel high, and a dash pattern given in
+// pixels of the same scale keeps its dots square.
+//
 // trace() gives the same pixels to a function instead, for pictures kept elsewhere; it only reads
 // the rasterizer, so a copy can trace from any thread.
 class LineRasterizer {
 public:
-    // An empty pattern draws solid.
-    explicit LineRasterizer(const std::vector<double> &dashes = {});
+    // An empty pattern draws solid. The dashes are in pixels along the line; across, the line's
+    // width in pixels, at least 1.
+    explicit LineRasterizer(const std::vector<double> &dashes = {}, int across = 1);
+
+    int across() const { return across_; }
 
     // The picture's pixels, rows stride bytes apart.
     void setTarget(uchar *bits, qsizetype stride, int width, int height) {
@@ -45,6 +53,7 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<int> pattern_, reverse_;
     int patternLength_ = 0;
+    int across_ = 1;
 };
 
 namespace linerasterizer_detail {
@@ -130,9 +139,14 @@ template <typename Put> void LineRasterizer::walk(int a1, int b1, int a2, int b2
 template <typename Put>
 void LineRasterizer::trace(int ix1, int iy1, int ix2, int iy2, Put put) const {
     using namespace linerasterizer_detail;
+    // Each pixel of the one-pixel line becomes across_ pixels from `before` ahead of it to after
+    // it, on the minor axis; a single point becomes a square.
+    const int before = (across_ - 1) / 2;
     if (ix1 == ix2 && iy1 == iy2) {
-        if (inside(ix1, iy1))
-            put(ix1, iy1);
+        for (int y = iy1 - before; y < iy1 - before + across_; ++y)
+            for (int x = ix1 - before; x < ix1 - before + across_; ++x)
+                if (inside(x, y))
+                    put(x, y);
         return;
     }
     double rx1 = ix1, ry1 = iy1, rx2 = ix2, ry2 = iy2;
@@ -142,14 +156,30 @@ void LineRasterizer::trace(int ix1, int iy1, int ix2, int iy2, Put put) const {
     const int x2 = toFixed26(rx2), y2 = toFixed26(ry2);
     const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
     if (dx < dy) {
-        walk(y1, x1, y2, x2, [&](int y, int x) {
-            if (inside(x, y))
-                put(x, y);
-        });
+        if (across_ == 1) {
+            walk(y1, x1, y2, x2, [&](int y, int x) {
+                if (inside(x, y))
+                    put(x, y);
+            });
+        } else {
+            walk(y1, x1, y2, x2, [&](int y, int x) {
+                for (int k = x - before; k < x - before + across_; ++k)
+                    if (inside(k, y))
+                        put(k, y);
+            });
+        }
     } else if (dx != 0) {
-        walk(x1, y1, x2, y2, [&](int x, int y) {
-            if (inside(x, y))
-                put(x, y);
-        });
+        if (across_ == 1) {
+            walk(x1, y1, x2, y2, [&](int x, int y) {
+                if (inside(x, y))
+                    put(x, y);
+            });
+        } else {
+            walk(x1, y1, x2, y2, [&](int x, int y) {
+                for (int k = y - before; k < y - before + across_; ++k)
+                    if (inside(x, k))
+                        put(x, k);
+            });
+        }
     }
 }

@@ -64,9 +64,14 @@ bool clipSegment(double &x1, double &y1, double &x2, double &y2, double left, do
     return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
 }
 
-std::vector<double> dotPattern() {
+// The dotted pattern for a line `across` pixels wide: the painter's, in pen widths, times the
+// width, so that dots and gaps keep their shape.
+std::vector<double> dotPattern(int across = 1) {
     const QList<qreal> dashes = QPen(Qt::black, 1, Qt::DotLine).dashPattern();
-    return std::vector<double>(dashes.begin(), dashes.end());
+    std::vector<double> pattern(dashes.begin(), dashes.end());
+    for (double &d : pattern)
+        d *= across;
+    return pattern;
 }
 } // namespace
 
@@ -87,24 +92,35 @@ void RasterSurface::setSize(QSize clientArea) {
     if (size == size_ && !picture_.isNull())
         return;
     size_ = size;
+    // Rounded as Qt rounds a window's backing store.
+    device_ = (size * ratio_).expandedTo(QSize(1, 1));
     if (!isRetained())
-        makePicture(size);
-    else if (size.width() > picture_.width() || size.height() > picture_.height())
-        makePicture(size.expandedTo(picture_.size()));
+        makePicture(device_);
+    else if (device_.width() > picture_.width() || device_.height() > picture_.height())
+        makePicture(device_.expandedTo(picture_.size()));
     updateMapping();
+}
+
+QImage RasterSurface::blankPicture(QSize size) const {
+    QImage made(size, QImage::Format_Indexed8);
+    made.setColorTable(table_);
+    made.fill(kBackground);
+    return made;
 }
 
 // A new picture of the given size, blank but for what a retained surface held.
 void RasterSurface::makePicture(QSize size) {
-    QImage made(size, QImage::Format_Indexed8);
-    made.setColorTable(table_);
-    made.fill(kBackground);
+    QImage made = blankPicture(size);
     if (isRetained() && !picture_.isNull()) {
         const int w = std::min(picture_.width(), size.width());
         for (int y = 0; y < std::min(picture_.height(), size.height()); ++y)
             std::memcpy(made.scanLine(y), picture_.constScanLine(y), static_cast<size_t>(w));
     }
-    picture_ = std::move(made);
+    adopt(std::move(made));
+}
+
+void RasterSurface::adopt(QImage picture) {
+    picture_ = std::move(picture);
     bits_ = picture_.bits();
     stride_ = picture_.bytesPerLine();
     solid_.setTarget(bits_, stride_, picture_.width(), picture_.height());
@@ -112,6 +128,74 @@ void RasterSurface::makePicture(QSize size) {
     geometry_.width = picture_.width();
     geometry_.height = picture_.height();
     touched();
+}
+
+// The lines of pen width 1 at the ratio's width, and the pen's width in picture pixels.
+void RasterSurface::makeLines() {
+    const int across = RasterGeometry::acrossAt(1, ratio_);
+    solid_ = LineRasterizer({}, across);
+    dotted_ = LineRasterizer(dotPattern(across), across);
+    solid_.setTarget(bits_, stride_, picture_.width(), picture_.height());
+    dotted_.setTarget(bits_, stride_, picture_.width(), picture_.height());
+    geometry_.ratio = ratio_;
+    penAcross_ = geometry_.across(penWidth_);
+}
+
+void RasterSurface::setDevicePixelRatio(qreal ratio) {
+    if (!(ratio > 0 && std::isfinite(ratio)))
+        return;
+    if (holds_ > 0) {
+        pendingRatio_ = ratio;
+        return;
+    }
+    applyRatio(ratio);
+}
+
+void RasterSurface::releaseRatio() {
+    if (holds_ == 0 || --holds_ > 0 || !pendingRatio_)
+        return;
+    const qreal ratio = *pendingRatio_;
+    pendingRatio_.reset();
+    applyRatio(ratio);
+}
+
+void RasterSurface::applyRatio(qreal ratio) {
+    if (ratio == ratio_)
+        return;
+    const qreal old = ratio_;
+    ratio_ = ratio;
+    device_ = (size_ * ratio_).expandedTo(QSize(1, 1));
+    makeLines();
+    if (!isRetained()) {
+        makePicture(device_);
+    } else {
+        // What the picture holds, at the new ratio: each new pixel the old one under its centre.
+        const QSize scaled = (picture_.size() * (ratio / old)).expandedTo(device_);
+        QImage made = blankPicture(scaled);
+        std::vector<int> fromX(static_cast<size_t>(scaled.width()));
+        for (int x = 0; x < scaled.width(); ++x)
+            fromX[static_cast<size_t>(x)] =
+                std::min(picture_.width() - 1, floorToInt((x + 0.5) * old / ratio));
+        for (int y = 0; y < scaled.height(); ++y) {
+            const int fromY = std::min(picture_.height() - 1, floorToInt((y + 0.5) * old / ratio));
+            const uchar *from = picture_.constScanLine(fromY);
+            uchar *to = made.scanLine(y);
+            for (int x = 0; x < scaled.width(); ++x)
+                to[x] = from[fromX[static_cast<size_t>(x)]];
+        }
+        adopt(std::move(made));
+    }
+    updateMapping();
+}
+
+QRect RasterSurface::toDevice(const QRect &logical) const {
+    if (ratio_ == 1.0 || logical.isEmpty())
+        return logical;
+    const int left = static_cast<int>(std::floor(logical.left() * ratio_));
+    const int top = static_cast<int>(std::floor(logical.top() * ratio_));
+    const int right = static_cast<int>(std::ceil((logical.right() + 1) * ratio_));
+    const int bottom = static_cast<int>(std::ceil((logical.bottom() + 1) * ratio_));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
 void RasterSurface::selectUnit(Unit unit) {
@@ -132,14 +216,15 @@ void RasterSurface::setScaleHeight(float height) {
     updateMapping();
 }
 
+// The user scale spans the client area's picture pixels.
 void RasterSurface::updateMapping() {
-    geometry_.pixelsPerUnitX = size_.width() / static_cast<double>(scaleWidth());
-    geometry_.pixelsPerUnitY = size_.height() / static_cast<double>(scaleHeight());
+    geometry_.pixelsPerUnitX = device_.width() / static_cast<double>(scaleWidth());
+    geometry_.pixelsPerUnitY = device_.height() / static_cast<double>(scaleHeight());
 }
 
 RasterGeometry RasterSurface::geometry() const {
     RasterGeometry g = geometry_;
-    g.line = onePixelLine();
+    g.line = thinLine();
     return g;
 }
 
@@ -184,6 +269,7 @@ float RasterSurface::scaleHeight() const {
 
 void RasterSurface::setPenWidth(int width) {
     penWidth_ = std::max(1, width);
+    penAcross_ = geometry_.across(penWidth_);
 }
 
 void RasterSurface::setPenStyle(PenStyle style) {
@@ -192,9 +278,10 @@ void RasterSurface::setPenStyle(PenStyle style) {
 
 // A square of the pen width on the pixel that holds (x, y), written straight into the picture.
 // This is the plot's inner loop: one range test also refuses values that are not finite, and the
-// usual dot, three pixels wide and wholly inside the picture, is written without further tests.
+// usual dot at ratio 1, three pixels wide and wholly inside the picture, is written without
+// further tests.
 void RasterSurface::point(float x, float y, int colour) {
-    const int w = penWidth_;
+    const int w = penAcross_;
     int left = 0, top = 0;
     if (!geometry_.dotCorner(x, y, w, left, top))
         return;
@@ -214,24 +301,27 @@ void RasterSurface::point(float x, float y, int colour) {
     touched();
 }
 
-// One-pixel lines, the level lines among them, are written straight into the picture by the same
-// rule as the painter's; wider ones are drawn by the painter.
+// Lines of pen width 1, the level lines among them, are written straight into the picture: at
+// ratio 1 by the same rule as the painter's one-pixel lines, at higher ratios as that line
+// stretched across to the pen's picture pixels, dotted or solid. Wider pens are drawn by the
+// painter.
 void RasterSurface::line(float x1, float y1, float x2, float y2, std::optional<int> colour) {
     QPoint from, to;
     if (!geometry_.lineEnds(x1, y1, x2, y2, from, to))
         return;
     const uchar index = colour ? storedIndex(*colour) : kForeground;
     if (penWidth_ == 1)
-        onePixelLine().draw(from.x(), from.y(), to.x(), to.y(), index);
+        thinLine().draw(from.x(), from.y(), to.x(), to.y(), index);
     else
-        wideLine(from, to, index);
+        wideLine(from, to, penAcross_, index);
     touched();
 }
 
-// A wider pen draws solid whatever the style. The painter draws the line's coverage into a mask
-// over the part of the picture the line can touch, and the covered pixels take the colour.
-void RasterSurface::wideLine(QPoint from, QPoint to, uchar index) {
-    const int reach = penWidth_ + 2;
+// A wider pen draws solid whatever the style. The painter draws the line's coverage, `across`
+// pixels wide, into a mask over the part of the picture the line can touch, and the covered pixels
+// take the colour.
+void RasterSurface::wideLine(QPoint from, QPoint to, int across, uchar index) {
+    const int reach = across + 2;
     const QRect box =
         QRect(from, to).normalized().adjusted(-reach, -reach, reach, reach) & picture_.rect();
     if (box.isEmpty())
@@ -250,7 +340,7 @@ void RasterSurface::wideLine(QPoint from, QPoint to, uchar index) {
     mask->fill(0);
     {
         QPainter p(mask);
-        p.setPen(QPen(Qt::black, penWidth_, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setPen(QPen(Qt::black, across, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         p.translate(-box.left(), -box.top());
         p.setClipRect(box);
         p.drawLine(from, to);
@@ -271,7 +361,9 @@ void RasterSurface::clear() {
 }
 
 void RasterSurface::wipe(const QRegion &region) {
-    for (const QRect &r : region &QRect(QPoint(), size_)) {
+    const QRect client(QPoint(), device_);
+    for (const QRect &logical : region) {
+        const QRect r = toDevice(logical) & client;
         for (int y = r.top(); y <= r.bottom(); ++y)
             std::memset(bits_ + y * stride_ + r.left(), kBackground,
                         static_cast<size_t>(r.width()));
@@ -281,5 +373,7 @@ void RasterSurface::wipe(const QRegion &region) {
 }
 
 QImage RasterSurface::image() const {
-    return picture_.copy(QRect(QPoint(), size_));
+    QImage shown = picture_.copy(QRect(QPoint(), device_));
+    shown.setDevicePixelRatio(ratio_);
+    return shown;
 }

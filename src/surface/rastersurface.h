@@ -15,23 +15,34 @@
 #include <optional>
 
 // How a raster surface turns user coordinates into the picture's pixels: the scale, the picture's
-// size and the one-pixel line of the pen's style. A copy reads nothing of the surface, so the same
-// pixels can be worked out in any thread while the surface goes on.
+// size, how many pixels a pen is across and the line of pen width 1 in the pen's style. A copy
+// reads nothing of the surface, so the same pixels can be worked out in any thread while the
+// surface goes on.
 struct RasterGeometry {
-    double pixelsPerUnitX = 0;
+    double pixelsPerUnitX = 0; // picture (device) pixels
     double pixelsPerUnitY = 0;
     int width = 0, height = 0; // the picture's
-    LineRasterizer line;
+    double ratio = 1;          // picture pixels per logical pixel
+    LineRasterizer line;       // the line of pen width 1, across(1) pixels wide
 
-    // The top-left pixel of the dot w pixels across that holds (x, y); false when (x, y) is too
-    // far out, or not finite, to be drawn.
+    // The picture pixels that a pen of the given width, in logical pixels, is across: the width
+    // times the ratio, rounded, at least 1. The same for every dot and line of that pen.
+    int across(int penWidth) const { return acrossAt(penWidth, ratio); }
+    static int acrossAt(int penWidth, double ratio) {
+        return std::max(1, qRound(penWidth * ratio));
+    }
+
+    // The top-left pixel of the dot w picture pixels across that holds (x, y); false when (x, y)
+    // is too far out, or not finite, to be drawn.
     bool dotCorner(float x, float y, int w, int &left, int &top) const;
     // The whole-pixel ends of a line from (x1, y1) to (x2, y2), brought in from far outside;
     // false when nothing of it can show.
     bool lineEnds(float x1, float y1, float x2, float y2, QPoint &from, QPoint &to) const;
 
-    // Calls put(x, y) for each pixel of the dot w pixels across at (x, y) inside the picture.
-    template <typename Put> void dot(float x, float y, int w, Put put) const {
+    // Calls put(x, y) for each pixel inside the picture of the dot of a pen penWidth logical
+    // pixels wide at (x, y).
+    template <typename Put> void dot(float x, float y, int penWidth, Put put) const {
+        const int w = across(penWidth);
         int left = 0, top = 0;
         if (dotCorner(x, y, w, left, top))
             square(left, top, w, put);
@@ -45,9 +56,8 @@ struct RasterGeometry {
             for (int px = x0; px < x1; ++px)
                 put(px, py);
     }
-    // Calls put(x, y) for each pixel of the one-pixel line inside the picture.
-    template <typename Put>
-    void onePixelLine(float x1, float y1, float x2, float y2, Put put) const {
+    // Calls put(x, y) for each pixel inside the picture of the line of pen width 1.
+    template <typename Put> void thinLine(float x1, float y1, float x2, float y2, Put put) const {
         QPoint from, to;
         if (lineEnds(x1, y1, x2, y2, from, to))
             line.trace(from.x(), from.y(), to.x(), to.y(), put);
@@ -62,6 +72,17 @@ struct RasterGeometry {
 // drawn on it whatever the client area's size later: it grows with the largest client area so far
 // and never shrinks, so a window made smaller and then larger again shows all of it. A picture
 // that is not retained is the client area's size and starts blank at each resize.
+//
+// The picture is in the screen's own pixels: a client area of w x h logical pixels at a device
+// pixel ratio r (a desktop scaled to r x 100 %) is round(w r) x round(h r) pixels, as the window's
+// backing store, and the user scale spans them. A pen n logical pixels wide is round(n r) pixels
+// across (at least 1) for every dot and line, and the dotted pattern's dots and gaps are the same
+// rounding times their length at ratio 1, so that what is drawn keeps its size on the screen; at
+// ratio 1 the picture is exactly as it always was.
+//
+// A retained picture whose ratio changes keeps what it holds, redrawn pixel for pixel at the new
+// ratio (each new pixel takes the colour of the old one under its centre); what is drawn from then
+// on is drawn at the new ratio. One that is not retained starts blank, as at a resize.
 class RasterSurface final : public Surface {
 public:
     enum class Memory { Retained, NotRetained };
@@ -71,6 +92,19 @@ public:
     // The client area, in logical pixels, that the user scale spans.
     void setSize(QSize clientArea);
     QSize size() const { return size_; }
+    // Picture pixels per logical pixel, 1 at first. While a long run holds the surface (see
+    // holdRatio()), a new ratio waits for its end.
+    void setDevicePixelRatio(qreal ratio);
+    qreal devicePixelRatio() const { return ratio_; }
+    // The client area in picture pixels.
+    QSize deviceSize() const { return device_; }
+    // The picture pixels that a rectangle of logical pixels covers, whole or in part.
+    QRect toDevice(const QRect &logical) const;
+
+    // A run that draws from a copy of the geometry holds the ratio until it ends; a change asked
+    // for meanwhile is made then.
+    void holdRatio() { ++holds_; }
+    void releaseRatio();
 
     void selectUnit(Unit unit) override;
     void setScaleWidth(float width) override;
@@ -87,15 +121,19 @@ public:
     int penWidth() const { return penWidth_; }
     PenStyle penStyle() const { return penStyle_; }
     bool isRetained() const { return memory_ == Memory::Retained; }
+    QRgb background() const { return table_.front(); }
+    QRgb foreground() const { return table_.back(); }
 
-    // The client area's part of the picture, as an image whose pixel() gives each pixel's colour.
+    // The client area's part of the picture, as an image whose pixel() gives each pixel's colour,
+    // in picture pixels, with the device pixel ratio set on it.
     QImage image() const;
     // The whole picture, which a retained surface may hold beyond the client area.
     const QImage &picture() const { return picture_; }
-    // Paints the region, in client-area pixels, in the background colour.
+    // Paints the picture pixels under the region, in logical client-area pixels, in the
+    // background colour.
     void wipe(const QRegion &region);
 
-    // How coordinates become pixels now, with the one-pixel line of the pen's style.
+    // How coordinates become pixels now, with the line of pen width 1 in the pen's style.
     RasterGeometry geometry() const;
     // Paints each pixel of the area (picture pixels) for which colourAt(x, y) gives a palette
     // colour, leaving those for which it gives -1.
@@ -124,12 +162,16 @@ private:
     static uchar storedIndex(int colour);
 
     void updateMapping();
-    LineRasterizer &onePixelLine() { return penStyle_ == PenStyle::Dotted ? dotted_ : solid_; }
-    const LineRasterizer &onePixelLine() const {
+    LineRasterizer &thinLine() { return penStyle_ == PenStyle::Dotted ? dotted_ : solid_; }
+    const LineRasterizer &thinLine() const {
         return penStyle_ == PenStyle::Dotted ? dotted_ : solid_;
     }
+    QImage blankPicture(QSize size) const;
     void makePicture(QSize size);
-    void wideLine(QPoint from, QPoint to, uchar index);
+    void adopt(QImage picture);
+    void makeLines();
+    void applyRatio(qreal ratio);
+    void wideLine(QPoint from, QPoint to, int across, uchar index);
     void touched() {
         if (!changed_) {
             changed_ = true;
@@ -143,11 +185,16 @@ private:
     QImage picture_;
     uchar *bits_ = nullptr; // the picture's pixels, rows stride_ bytes apart
     qsizetype stride_ = 0;
-    QSize size_;
+    QSize size_;   // logical pixels
+    QSize device_; // picture pixels
+    qreal ratio_ = 1;
+    std::optional<qreal> pendingRatio_;
+    int holds_ = 0;
     RasterGeometry geometry_; // the scale kept in step with the client area and the scale
     std::optional<float> scaleWidth_;
     std::optional<float> scaleHeight_;
     int penWidth_ = 1;
+    int penAcross_ = 1; // picture pixels
     PenStyle penStyle_ = PenStyle::Solid;
     LineRasterizer solid_;
     LineRasterizer dotted_;

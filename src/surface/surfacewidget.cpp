@@ -24,16 +24,42 @@ SurfaceWidget *SurfaceWidget::fill(QWidget *window, Memory memory) {
     return surface;
 }
 
+// The picture pixels under the exposed rectangle, one to one onto the device's pixels: an image
+// with the same device pixel ratio as the window is not scaled by the painter.
 void SurfaceWidget::paintEvent(QPaintEvent *event) {
     raster_.changesShown();
     QPainter p(this);
-    const QRect r = event->rect() & raster_.picture().rect();
-    if (!r.isEmpty())
-        p.drawImage(r.topLeft(), raster_.picture().copy(r));
+    const QRect r = raster_.toDevice(event->rect()) & raster_.picture().rect();
+    if (r.isEmpty())
+        return;
+    QImage part = raster_.picture().copy(r);
+    const qreal ratio = raster_.devicePixelRatio();
+    part.setDevicePixelRatio(ratio);
+    p.drawImage(QPointF(r.topLeft()) / ratio, part);
 }
 
 void SurfaceWidget::resizeEvent(QResizeEvent *) {
+    followRatio();
     raster_.setSize(size());
+}
+
+bool SurfaceWidget::event(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    case QEvent::DevicePixelRatioChange:
+#endif
+        followRatio();
+        update();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void SurfaceWidget::followRatio() {
+    raster_.setDevicePixelRatio(devicePixelRatioF());
 }
 
 void SurfaceWidget::askWhetherCoveringLoses() {
@@ -71,6 +97,7 @@ void SurfaceWidget::windowSystemExposed(const QRegion &region, bool beforeActiva
 // from Qt's expose events. A window's first expose, when it is mapped, names all of it whatever
 // shows; it is the first showing of every part.
 void SurfaceWidget::showEvent(QShowEvent *) {
+    followRatio();
     QWindow *handle = window()->windowHandle();
     if (watching_ || handle == nullptr || raster_.isRetained())
         return;

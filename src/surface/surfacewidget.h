@@ -18,6 +18,12 @@
 // draws. There, whatever the window system had hidden is wiped, and what shows is noted; an expose
 // that comes after it wipes only a part that showed since and was covered again, never a part
 // that comes into view for the first time (a window raised a moment after its activation).
+//
+// The picture is drawn at the window's device pixel ratio, and painted one picture pixel to one
+// device pixel: the surface fills its window from the top-left corner, so that its pixels fall on
+// the device's. When the ratio changes (the window moved to a screen of another scale), a retained
+// picture keeps what it holds, redrawn at the new ratio pixel for pixel, and what is drawn after
+// is drawn at the new ratio; a picture that is not retained starts blank, as at a resize.
 class SurfaceWidget final : public QWidget {
     Q_OBJECT
 
@@ -43,6 +49,7 @@ public:
     void windowSystemExposed(const QRegion &region, bool beforeActivation = false);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -52,6 +59,8 @@ private:
     // Asked of the window system when the window is shown and as each activation begins, not at
     // every expose: whether a compositing manager runs is one more round trip to the server.
     void askWhetherCoveringLoses();
+    // Draws from now on at the window's device pixel ratio.
+    void followRatio();
     QRegion inWidget(const QRegion &windowRegion) const;
 
     RasterSurface raster_;

@@ -5,7 +5,7 @@
 // read back from the server. What a window manager may decide for itself (sizes, placement,
 // where the focus goes when a window is minimized) is asked of it rather than assumed. Waits are
 // on conditions, never on time.
-#include "app/messagebox.h"
+#include "screens/messagebox.h"
 #include "surface/palette.h"
 #include "surface/surfacewidget.h"
 #include "surface/windowsystem.h"

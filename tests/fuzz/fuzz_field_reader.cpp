@@ -3,7 +3,7 @@
 // number and shows nothing, or it stores the rejected mark after exactly one message.
 
 #include "fuzzapp.h"
-#include "parameters/fieldreader.h"
+#include "screens/fieldreader.h"
 
 #include <QLineEdit>
 

@@ -2,10 +2,10 @@
 // A whole plot from random field texts, centre, ratio and button presses in sequence: nothing
 // crashes, nothing undefined happens, and every coordinate handed to the surface is finite.
 
-#include "calibration/form2.h"
 #include "fuzzapp.h"
-#include "parameters/form3.h"
-#include "plot/form4.h"
+#include "screens/form2.h"
+#include "screens/form3.h"
+#include "screens/form4.h"
 #include "surface/surfacewidget.h"
 
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/messagebox.h"
 #include "app/shell.h"
+#include "screens/messagebox.h"
 
 #include <QApplication>
 

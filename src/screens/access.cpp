@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "screens/access.h"
+
+#include "screens/calibrationbar.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+// The calibration bar: its value is the ratio it sets, its value text the ratio as the screen's
+// value box writes it ("0,55").
+class BarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit BarAccessible(CalibrationBar *bar) : QAccessibleWidget(bar, QAccessible::ScrollBar) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return bar()->shownText();
+        return QAccessibleWidget::text(t);
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QVariant currentValue() const override { return bar()->shownValue(); }
+    void setCurrentValue(const QVariant &value) override {
+        bar()->setValue(bar()->positionOf(value.toDouble()));
+    }
+    // The screen may show a value below the bar's first step before the bar is moved.
+    QVariant minimumValue() const override {
+        return std::min(bar()->valueAt(bar()->minimum()), bar()->shownValue());
+    }
+    QVariant maximumValue() const override { return bar()->valueAt(bar()->maximum()); }
+    QVariant minimumStepSize() const override { return bar()->step(); }
+
+private:
+    CalibrationBar *bar() const { return static_cast<CalibrationBar *>(widget()); }
+};
+
+QAccessibleInterface *factory(const QString &className, QObject *object) {
+    if (className == QLatin1String("CalibrationBar"))
+        return new BarAccessible(static_cast<CalibrationBar *>(object));
+    // The picture a screen draws, not an empty panel; its name and description come from the
+    // screen.
+    if (className == QLatin1String("SurfaceWidget"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibleInterfaces() {
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+EnterPressesButton::EnterPressesButton(QObject *parent) : QObject(parent) {}
+
+bool EnterPressesButton::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    auto *button = qobject_cast<QPushButton *>(watched);
+    if (modifiers != Qt::NoModifier || button == nullptr || !button->hasFocus() ||
+        !button->isEnabled() || qobject_cast<QDialog *>(button->window()) != nullptr)
+        return false;
+    // Held down, the key presses the button once, as Space does.
+    if (!key->isAutoRepeat())
+        button->click();
+    return true;
+}

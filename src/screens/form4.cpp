@@ -1,0 +1,382 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "screens/form4.h"
+
+#include "plot/figureexport.h"
+#include "plot/plotrecord.h"
+#include "screens/controls.h"
+#include "screens/degrees.h"
+#include "screens/fieldreader.h"
+#include "screens/form2.h"
+#include "screens/form3.h"
+#include "screens/screenhost.h"
+#include "screens/twips.h"
+#include "surface/surfacewidget.h"
+#include "surface/vectorsurface.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include <cmath>
+
+const QString Form4::kOXMessage = QStringLiteral("Asse OX non è un numero");
+const QString Form4::kOYMessage = QStringLiteral("Asse OY non è un numero");
+const QString Form4::kInvalidParameters =
+    QStringLiteral("I valori della schermata dei parametri non sono validi: correggerli e "
+                   "premere AVANTI.");
+
+QWidget *Form4::createWindow() {
+    auto *w = new Form4Window;
+    prepareTopLevel(w, twipsSize(10605, 6780));
+
+    // The plot lies on the surface underneath every control.
+    w->surface = SurfaceWidget::fill(w, SurfaceWidget::Memory::Retained);
+    forgetPlots();
+    w->surface->setAccessibleName(QStringLiteral("Grafico"));
+    w->surface->setAccessibleDescription(figureDescription());
+
+    // The buttons, then the large label, so that the small captions and the fields made after it
+    // stand in front of it.
+    using C = Control;
+    // One row a control, in the order of Control's members.
+    // clang-format off
+    const Controls c(w, {
+        {"Command1", C::Button, "RIPRENDI", {960, 720, 1695, 615}, 2},
+        {"Command2", C::WrapButton, "Cancella e riprendi", {3000, 720, 1695, 615}, 1},
+        {"Command3", C::Button, "ESCI", {960, 1800, 1695, 615}, 0},
+        {"Command4", C::WrapButton, "Traccia linee di LIVELLO", {3000, 1800, 1695, 615}, 3},
+        {"Label1", C::OpaqueLabel, "Coordinate di  O'", {5280, 960, 1575, 1335}},
+        {"Label2", C::OpaqueLabel, "OX", {5280, 1320, 375, 255}},
+        {"Label4", C::OpaqueLabel, "OX", {5280, 1320, 375, 255}, -1, {}, {}, nullptr, "Text1"},
+        {"Label3", C::OpaqueLabel, "OY", {5280, 1800, 375, 375}},
+        {"Label5", C::OpaqueLabel, "OY", {5280, 1800, 495, 375}, -1, {}, {}, nullptr, "Text2"},
+        {"Text1", C::Field, "30", {5880, 1320, 495, 285}, 5, "Ascissa di O′ (OX)",
+         "OX: l’ascissa del centro O′ dell’ellisse B"},
+        {"Text2", C::Field, "20", {5880, 1800, 495, 285}, 4, "Ordinata di O′ (OY)",
+         "OY: l’ordinata del centro O′ dell’ellisse B"},
+    });
+    // clang-format on
+    w->Command1 = c.get<QPushButton>("Command1");
+    w->Command2 = c.get<QPushButton>("Command2");
+    w->Command3 = c.get<QPushButton>("Command3");
+    w->Command4 = c.get<QPushButton>("Command4");
+    QObject::connect(w->Command1, &QPushButton::clicked, w, [this] { Command1_Click(); });
+    QObject::connect(w->Command2, &QPushButton::clicked, w, [this] { Command2_Click(); });
+    QObject::connect(w->Command3, &QPushButton::clicked, w, [this] { Command3_Click(); });
+    QObject::connect(w->Command4, &QPushButton::clicked, w, [this] { Command4_Click(); });
+    w->Label1 = c.get<QLabel>("Label1");
+    w->Text1 = c.get<QLineEdit>("Text1");
+    w->Text2 = c.get<QLineEdit>("Text2");
+
+    // The figure off the screen, from the plot's context menu (not from a control's) and from the
+    // standard shortcuts; a field with the focus keeps Ctrl+C for its own text.
+    const struct {
+        const char *text;
+        QKeySequence::StandardKey key;
+        void (Form4::*run)();
+    } exports[] = {{"Copia immagine", QKeySequence::Copy, &Form4::copyFigure},
+                   {"Salva immagine…", QKeySequence::Save, &Form4::saveFigureAs},
+                   {"Stampa…", QKeySequence::Print, &Form4::printFigure}};
+    for (const auto &e : exports) {
+        auto *action = new QAction(QString::fromUtf8(e.text), w);
+        action->setShortcut(e.key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(action, &QAction::triggered, w, [this, run = e.run] { (this->*run)(); });
+        w->addAction(action);
+    }
+    w->surface->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(w->surface, &QWidget::customContextMenuRequested, w, [w](QPoint at) {
+        QMenu menu(w);
+        menu.addActions(w->actions());
+        menu.exec(w->surface->mapToGlobal(at));
+    });
+    w->Command3->setFocus();
+    return w;
+}
+
+void Form4::Form_Activate() {
+    if (Form4Window *w = ui()) {
+        plot(w->surface->raster());
+        describeFigure();
+    }
+}
+
+void Form4::Command1_Click() {
+    shell_.showScreen(shell_.form3());
+}
+
+void Form4::Command2_Click() {
+    if (Form4Window *w = ui()) {
+        w->surface->raster().clear();
+        forgetPlots();
+        Form_Activate();
+    }
+}
+
+void Form4::Command3_Click() {
+    shell_.endProgram();
+}
+
+void Form4::Command4_Click() {
+    if (Form4Window *w = ui()) {
+        CALCOLA(w->surface->raster(), true);
+        describeFigure();
+    }
+}
+
+// A field of O' that reads as a number again loses its red marking.
+void Form4::readCentreField(QLineEdit *field, FieldValue &variable, const QString &message) {
+    readField(*field, variable, {message}, shell_);
+    if (variable.hasNumber())
+        setFieldColour(*field, kFieldNormal);
+}
+
+void Form4::LeggiText1() {
+    if (Form4Window *w = ui())
+        readCentreField(w->Text1, OX, kOXMessage);
+}
+
+void Form4::LeggiText2() {
+    if (Form4Window *w = ui())
+        readCentreField(w->Text2, OY, kOYMessage);
+}
+
+void Form4::copyFigure() {
+    if (Form4Window *w = ui())
+        QGuiApplication::clipboard()->setImage(
+            w->surface->image().convertToFormat(QImage::Format_RGB32));
+}
+
+const QString Form4::kPageText = QStringLiteral("Disegno della figura per la pagina…");
+
+// The figure as the record draws it again: at the page's resolution on white, or as shapes.
+class Form4::RecordFigure final : public FigureExport::Figure {
+public:
+    explicit RecordFigure(Form4 &form4) : form4_(form4), screen_(form4.ui()->surface->raster()) {}
+
+    QImage screen() const override { return screen_.image(); }
+    QSize extent() const override { return screen_.size(); }
+    QString caption() const override { return form4_.figureCaption(); }
+    std::uint64_t shapes(std::uint64_t enough) const override {
+        return form4_.record_.shapes(enough);
+    }
+
+    // The page's picture has a pixel ratio of its dots per inch over the screen's 96, so that
+    // pens and dots keep their size on paper, and the client area of each drawing is the
+    // screen's scaled as the page's figure is to the screen's.
+    QImage page(QSize pixels, double dpi) override {
+        const qreal ratio = dpi / 96;
+        const QSize logical(static_cast<int>(std::ceil(pixels.width() / ratio)),
+                            static_cast<int>(std::ceil(pixels.height() / ratio)));
+        const double kx = double(logical.width()) / screen_.size().width();
+        const double ky = double(logical.height()) / screen_.size().height();
+        RasterSurface page(RasterSurface::Memory::Retained, qRgb(255, 255, 255),
+                           screen_.foreground());
+        page.setDevicePixelRatio(ratio);
+        RecordDrawing drawing(
+            form4_.record_, page,
+            [&](const SurfaceSetting &s) {
+                page.setSize(QSize(qRound(s.size.width() * kx), qRound(s.size.height() * ky)));
+            },
+            form4_.parallelFrom_);
+        form4_.shell_.runTask(drawing, kPageText);
+        if (drawing.cancelled())
+            return {};
+        page.setSize(logical);
+        return page.image().copy(QRect(QPoint(), pixels));
+    }
+
+    void paintShapes(QPainter &painter) const override {
+        VectorSurface shapes(painter, screen_.foreground(), QRectF(QPointF(), screen_.size()));
+        drawRecord(form4_.record_, shapes,
+                   [&](const SurfaceSetting &s) { shapes.setSize(s.size); });
+    }
+
+private:
+    Form4 &form4_;
+    const RasterSurface &screen_;
+};
+
+void Form4::saveFigureAs() {
+    Form4Window *w = ui();
+    if (w == nullptr)
+        return;
+    if (savePath_.isEmpty()) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (!QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+        savePath_ = QDir(folder).filePath(QStringLiteral("curva-di-transizione.png"));
+    }
+    const QString png = QStringLiteral("Immagine PNG (*.png)");
+    const QString pdf = QStringLiteral("Documento PDF (*.pdf)");
+    const QString svg = QStringLiteral("Disegno SVG (*.svg)");
+    QFileDialog dialog(w, QStringLiteral("Salva immagine"), savePath_,
+                       QStringList{png, pdf, svg}.join(QStringLiteral(";;")));
+    dialog.setOption(QFileDialog::DontUseNativeDialog); // Qt's own, in the program's language
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without a suffix takes that of the kind of file chosen, at first the kind of
+    // the last file saved.
+    auto suffixOf = [pdf, svg](const QString &filter) {
+        return filter == pdf   ? QStringLiteral("pdf")
+               : filter == svg ? QStringLiteral("svg")
+                               : QStringLiteral("png");
+    };
+    switch (FigureExport::formatOf(savePath_)) {
+    case FigureExport::Format::Pdf:
+        dialog.selectNameFilter(pdf);
+        break;
+    case FigureExport::Format::Svg:
+        dialog.selectNameFilter(svg);
+        break;
+    default:
+        dialog.selectNameFilter(png);
+    }
+    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, suffixOf](const QString &filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    dialog.selectFile(savePath_);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    savePath_ = path;
+    saveFigure(path);
+}
+
+bool Form4::saveFigure(const QString &path) {
+    Form4Window *w = ui();
+    if (w == nullptr)
+        return false;
+    RecordFigure figure(*this);
+    const QString failed = FigureExport::save(path, figure);
+    if (failed.isEmpty())
+        return true;
+    if (failed == FigureExport::kCancelled)
+        return false;
+    shell_.message(QStringLiteral("Impossibile salvare l’immagine in «%1»: %2.")
+                       .arg(QDir::toNativeSeparators(path), failed));
+    return false;
+}
+
+void Form4::printFigure() {
+    Form4Window *w = ui();
+    if (w == nullptr)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(QStringLiteral("Curva di transizione"));
+    QPrintDialog dialog(&printer, w);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    printOn(printer);
+}
+
+bool Form4::printOn(QPrinter &printer) {
+    Form4Window *w = ui();
+    if (w == nullptr)
+        return false;
+    RecordFigure figure(*this);
+    const QString failed = FigureExport::drawPage(printer, figure);
+    if (failed.isEmpty())
+        return true;
+    if (failed == FigureExport::kCancelled)
+        return false;
+    shell_.message(QStringLiteral("Impossibile stampare la figura: %1.").arg(failed));
+    return false;
+}
+
+namespace {
+// A value of the plot as the caption and the description write it.
+QString n(double v) {
+    return QLocale().toString(v, 'g', 15);
+}
+} // namespace
+
+QString Form4::figureCaption() const {
+    return QStringLiteral("A: %1 × %2    B: %3 × %4    O′: (%5; %6)    ALFA0: %7    ALFA1: %8    "
+                          "ALFAn: %9")
+        .arg(n(Va), n(Vb), n(Vc), n(Vd), n(OX.value()), n(OY.value()), n(AF0), n(AF1), n(AFn));
+}
+
+QString Form4::figureDescription() const {
+    if (plotsSinceClear_ == 0)
+        return QStringLiteral("Nessuna curva tracciata.");
+    const QString piled =
+        plotsSinceClear_ == 1
+            ? QStringLiteral("Una curva di transizione tracciata")
+            : QStringLiteral("%1 curve di transizione sovrapposte").arg(plotsSinceClear_);
+    return QStringLiteral("Ellisse A di semiassi %1 e %2, centrata nell’origine O; ellisse B di "
+                          "semiassi %3 e %4, centrata in O′ (%5; %6). Curva di transizione da A "
+                          "a B con ALFA0 %7, ALFA1 %8, ALFAn %9. ")
+               .arg(n(Va), n(Vb), n(Vc), n(Vd), n(OX.value()), n(OY.value()), n(AF0), n(AF1),
+                    n(AFn)) +
+           piled + QStringLiteral(" dall’ultima cancellazione; ") +
+           (levelLinesSinceClear_ ? QStringLiteral("con le linee di livello.")
+                                  : QStringLiteral("senza linee di livello."));
+}
+
+// A new or cleared picture holds no plot.
+void Form4::forgetPlots() {
+    record_.clear();
+    plotsSinceClear_ = 0;
+    levelLinesSinceClear_ = false;
+}
+
+RasterSurface *Form4::screenSurface(Surface &surface) const {
+    Form4Window *w = ui();
+    return w != nullptr && &surface == &w->surface->raster() ? &w->surface->raster() : nullptr;
+}
+
+void Form4::describeFigure() {
+    if (Form4Window *w = ui())
+        w->surface->setAccessibleDescription(figureDescription());
+}
+
+void Form4::plot(Surface &surface) {
+    plotOn(surface, nullptr);
+}
+
+void Form4::plot(RasterSurface &raster) {
+    plotOn(raster, &raster);
+}
+
+void Form4::plotOn(Surface &surface, RasterSurface *spreadOn) {
+    LeggiText1();
+    if (OX.isRejected())
+        return;
+    LeggiText2();
+    if (OY.isRejected())
+        return;
+    Form3 &form3 = shell_.form3();
+    if (form3.anyRejected()) {
+        shell_.message(kInvalidParameters);
+        return;
+    }
+
+    P1 = kDegreeToRadian;
+    Va = form3.VALa.value();
+    Vb = form3.VALb.value();
+    Vc = form3.VALc.value();
+    Vd = form3.VALd.value();
+    AF0 = form3.ALFA0.value();
+    AF1 = form3.ALFA1.value();
+    AFn = form3.ALFAn.value();
+
+    const FigureValues values{P1, Va, Vb, Vc, Vd, OX.value(), OY.value(), shell_.form2().Incr};
+    if (RasterSurface *screen = screenSurface(surface))
+        record_.addFigure(SurfaceSetting::of(*screen), values, form3.Miocolor);
+    const FigureOrigin origin = drawFigure(surface, values, form3.Miocolor);
+    CX = origin.CX;
+    CY = origin.CY;
+
+    calcola(surface, spreadOn, false);
+}

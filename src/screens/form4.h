@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "plot/plotrecord.h"
+#include "screens/fieldvalue.h"
+#include "screens/screen.h"
+
+#include <cstdint>
+
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QPushButton;
+class RasterSurface;
+class Surface;
+class SurfaceWidget;
+
+// The plot screen's window and its controls.
+class Form4Window : public QWidget {
+public:
+    SurfaceWidget *surface = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command3 = nullptr;
+    QPushButton *Command4 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QLineEdit *Text2 = nullptr;
+};
+
+// The plot screen: the axes through O and through O', ellipses A and B, and the transition curve
+// that leads from A to B, with its level lines on request.
+class Form4 : public Screen {
+public:
+    using Screen::Screen;
+
+    QString name() const override { return QStringLiteral("Form4"); }
+
+    void Form_Activate() override;
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+
+    void LeggiText1();
+    void LeggiText2();
+
+    // The figure off the screen: the plot's picture to the clipboard, to a file chosen in Qt's
+    // file dialog, or to the printer. On the plot's context menu and on Ctrl+C, Ctrl+S, Ctrl+P.
+    void copyFigure();
+    void saveFigureAs();
+    void printFigure();
+    // Writes the picture to the file, PNG or PDF by its name; a failure shows a message naming
+    // the file and the reason. True when written.
+    bool saveFigure(const QString &path);
+    // Prints the page on a printer already chosen; a failure shows a message with the reason.
+    // True when printed.
+    bool printOn(QPrinter &printer);
+    // The line under the figure on paper: the values of the last plot.
+    QString figureCaption() const;
+    // What a screen reader says of the drawing: the same values in words, how many curves lie on
+    // it since it was last cleared, and whether level lines were drawn among them.
+    QString figureDescription() const;
+    // Where the file dialog starts: the folder and name chosen last in this run.
+    QString savePath() const { return savePath_; }
+
+    // The plotting routines. levelLines is whether "Traccia linee di LIVELLO" reads as pressed,
+    // which holds exactly while its own press is handled. On any surface the curve is drawn step
+    // by step on this thread; on a raster a long run is spread over the pool instead.
+    void plot(Surface &surface);
+    void plot(RasterSurface &raster);
+    void CALCOLA(Surface &surface, bool levelLines);
+    void CALCOLA(RasterSurface &raster, bool levelLines);
+
+    // What the retained picture was drawn from since it was last cleared.
+    const PlotRecord &record() const { return record_; }
+
+    Form4Window *ui() const { return static_cast<Form4Window *>(window()); }
+
+    // The screen's variables.
+    FieldValue OX, OY;
+    float P1 = 0.0f;
+    double Va = 0, Vb = 0, Vc = 0, Vd = 0;
+    double AF0 = 0, AF1 = 0, AFn = 0;
+    float CX = 0.0f, CY = 0.0f;
+    double DIF = 0, EDIF = 0, E1 = 0;
+
+    // The messages of the two fields of O', and the one shown when a value of the parameters
+    // screen is no number.
+    static const QString kOXMessage;
+    static const QString kOYMessage;
+    static const QString kInvalidParameters;
+    // What the progress window of a long run says.
+    static const QString kRunText;
+    static const QString kLevelRunText;
+    // What the progress window says while a long figure is drawn for the page.
+    static const QString kPageText;
+
+    // Runs of more steps than this are spread over the machine's cores and leave the event loop
+    // free; shorter ones are over before that would pay.
+    static constexpr std::uint64_t kParallelFrom = 65536;
+    void setParallelFrom(std::uint64_t steps) { parallelFrom_ = steps; }
+
+protected:
+    QWidget *createWindow() override;
+
+private:
+    class RecordFigure;
+    QString savePath_;
+    std::uint64_t parallelFrom_ = kParallelFrom;
+    PlotRecord record_;
+    int plotsSinceClear_ = 0;
+    bool levelLinesSinceClear_ = false;
+    // spreadOn is the raster a long run may be spread over; without one, the run is serial.
+    void plotOn(Surface &surface, RasterSurface *spreadOn);
+    void calcola(Surface &surface, RasterSurface *spreadOn, bool levelLines);
+    void forgetPlots();
+    // The screen's own surface, when that is the one drawn on; null for any other.
+    RasterSurface *screenSurface(Surface &surface) const;
+    void describeFigure();
+    void readCentreField(QLineEdit *field, FieldValue &variable, const QString &message);
+};

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class ScreenHost;
+
+// One screen of the program: an object that lives for the whole run and holds the screen's
+// variables, and the window that shows it. The window can be closed by the user and is then made
+// anew, in its designed state, the next time the screen is shown.
+class Screen {
+public:
+    explicit Screen(ScreenHost &shell) : shell_(shell) {}
+    virtual ~Screen();
+    Screen(const Screen &) = delete;
+    Screen &operator=(const Screen &) = delete;
+
+    virtual QString name() const = 0;
+    virtual bool opensMaximized() const { return true; }
+    virtual bool hasActivation() const { return true; }
+
+    // The activation handler, run by the shell's activation rule.
+    virtual void Form_Activate() {}
+
+    // The open window, or null when it has not been made yet or was closed.
+    QWidget *window() const { return window_.data(); }
+
+    // Makes the window in its designed state if there is none; true when it was made now.
+    bool ensureWindow();
+
+protected:
+    // Builds the top-level window with all its controls in their designed state.
+    virtual QWidget *createWindow() = 0;
+
+    // Gives a new top-level window the title, designed client area and attributes every screen
+    // shares.
+    void prepareTopLevel(QWidget *window, QSize clientArea) const;
+
+    // The program around the screen.
+    ScreenHost &shell_;
+
+private:
+    QPointer<QWidget> window_;
+};
