@@ -10,7 +10,7 @@ LSAN := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp:print_suppressi
 QUIET := -- --no-print-directory
 
 .PHONY: all deps test-deps build run test test-default test-sanitize fuzz-build fuzz-replay \
-        fuzz bench soak screenshots package test-package clean
+        fuzz bench soak screenshots package test-package test-desktops clean
 
 all: build
 
@@ -33,8 +33,12 @@ test: test-deps
 	@bash scripts/run-tests "$(MAKE) --no-print-directory"
 
 test-default: build
-	@ctest --preset default -j $(JOBS)
+	@ctest --preset default -j $(JOBS) -LE more-desktops
 	@cat build/e2e/figures.txt
+
+# The screens' end-to-end test on every desktop that tests/e2e/desktop.sh starts, one after another.
+test-desktops: test-deps build
+	@ctest --preset default -L desktops --output-on-failure
 
 test-sanitize:
 	@cmake --preset sanitize -DCURVA_WERROR=$(WERROR) >/dev/null

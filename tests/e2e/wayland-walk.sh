@@ -4,12 +4,12 @@
 # drawn whole, still whole after the message box of "OK - continua" (a dialog of Form2, over it)
 # and after another window took the focus and went away; Form4's plot drawn; "RIPRENDI" puts
 # Form3 in front; "AVANTI" brings a minimized Form4 back and plots; "ESCI" ends with status 0. Windows are found on the desktop's XWayland; clicks, keys and screenshots go through
-# the compositor (INPUT_DISPLAY).   mutter.sh wayland-walk.sh PROGRAM OUTDIR
+# the compositor (INPUT_DISPLAY).   desktop.sh mutter wayland-walk.sh PROGRAM OUTDIR
 set -euo pipefail
 program=$1
 out=${2:-.}
 mkdir -p "$out"
-[ -n "${INPUT_DISPLAY:-}" ] || { echo "run as mutter.sh wayland-walk.sh PROGRAM OUTDIR" >&2; exit 2; }
+[ -n "${INPUT_DISPLAY:-}" ] || { echo "run as desktop.sh mutter wayland-walk.sh PROGRAM OUTDIR" >&2; exit 2; }
 
 fail() {
     echo "FAIL: $*" >&2
