@@ -13,8 +13,12 @@
 
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -32,6 +36,16 @@ QImage onScreen(QWidget *w) {
     if (input.isEmpty() || input == qgetenv("DISPLAY"))
         return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    // The compositor draws the pointer into its picture: it rests on the strip below the desktop,
+    // off every window, while the screen is read.
+    QProcess move;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(input));
+    move.setProcessEnvironment(env);
+    move.start(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QString::number(w->screen()->geometry().width() / 2),
+                QString::number(w->screen()->geometry().height() + 12)});
+    move.waitForFinished(kTimeout);
     QProcess p;
     p.start(QStringLiteral("import"),
             {QStringLiteral("-display"), QString::fromLocal8Bit(input), QStringLiteral("-window"),
@@ -61,6 +75,31 @@ QByteArray desktop() {
 // Tiling window managers give each window the size of its tile, whatever it asks for.
 bool tiles() {
     return desktop() == "i3" || desktop() == "sway";
+}
+
+// The size of the client area that a tiling window manager gave the window, as its tree says
+// (i3-msg or swaymsg); empty where it names no such window.
+QSize tileSize(QWidget *w) {
+    QProcess p;
+    p.start(desktop() == "sway" ? QStringLiteral("swaymsg") : QStringLiteral("i3-msg"),
+            {QStringLiteral("-t"), QStringLiteral("get_tree")});
+    if (!p.waitForFinished(kTimeout))
+        return {};
+    std::vector<QJsonObject> nodes{QJsonDocument::fromJson(p.readAllStandardOutput()).object()};
+    while (!nodes.empty()) {
+        const QJsonObject node = nodes.back();
+        nodes.pop_back();
+        if (node.value(QStringLiteral("window")).toInteger() == static_cast<qint64>(w->winId())) {
+            const QJsonObject r = node.value(QStringLiteral("window_rect")).toObject();
+            return QSize(r.value(QStringLiteral("width")).toInt(),
+                         r.value(QStringLiteral("height")).toInt());
+        }
+        for (const QString &key : {QStringLiteral("nodes"), QStringLiteral("floating_nodes")}) {
+            for (const auto &child : node.value(key).toArray())
+                nodes.push_back(child.toObject());
+        }
+    }
+    return {};
 }
 
 // Whether the window manager says on the root window that it keeps the hint or state named.
@@ -125,45 +164,73 @@ class ScreensTest : public QObject {
     // click comes after it.
     bool settledOn(QWidget *w) { return isActive(w) && !shell->activationPending(); }
 
-    // The figure of the ratio 0.51 stands whole on screen: as many red pixels as the picture
-    // holds, and the horizontal axis across. `alone`: none of an earlier figure, as where the
-    // window system lost the picture of the window while it was hidden; otherwise (a compositing
-    // manager kept it) earlier figures may stay under it, and the screen shows all the picture
-    // holds. What was found instead is kept in `why`.
+    // The figure of the ratio 0.51 stands whole: the picture holds it with its horizontal axis
+    // across, and the screen shows the picture pixel for pixel wherever it can show it, that is
+    // on the part of the window that lies on the screen (a window manager may place a window
+    // partly off it) and is not under one of the controls (which a tiled window's figure reaches).
+    // `alone`: none of an earlier figure, as where the window system lost the picture of the
+    // window while it was hidden; otherwise (a compositing manager kept it) earlier figures may
+    // stay under it. What was found instead is kept in `why`.
     QString why;
     bool wholeFigure(bool alone = true) {
         const QImage shown = onScreen(f2());
         const QImage drawn = f2()->surface->image();
-        const int red = countColour(shown, paletteColour(4));
         const int inPicture = countColour(drawn, paletteColour(4));
-        const QImage axis = shown.copy(0, drawn.height() / 2, shown.width(), 1);
-        const int black = countColour(axis, qRgb(0, 0, 0));
-        QString gaps;
-        for (int x = 0; x < axis.width() && gaps.size() < 40; ++x) {
-            if ((axis.pixel(x, 0) & 0xffffff) != 0)
-                gaps += QString::number(x) + ' ';
+        // The axis: the row of the picture with the most black, across but where the figure
+        // crosses it.
+        int axisRow = 0, black = -1;
+        for (int y = 0; y < drawn.height(); ++y) {
+            const int n = countColour(drawn.copy(0, y, drawn.width(), 1), qRgb(0, 0, 0));
+            if (n > black)
+                black = n, axisRow = y;
         }
-        why = QStringLiteral("red on screen %1, in the picture %2, of the figure %3; axis %4 of "
-                             "%5, not at %6; shown %7x%8, drawn %9x%10")
-                  .arg(red)
+        QRegion showable(f2()->rect());
+        showable &= QRect(f2()->mapFromGlobal(f2()->screen()->geometry().topLeft()),
+                          f2()->screen()->geometry().size());
+        for (QWidget *control : f2()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (control != f2()->surface && control->isVisible())
+                showable -= control->geometry();
+        }
+        int differ = 0;
+        QPoint firstDiffer(-1, -1);
+        if (shown.size() != drawn.size()) {
+            differ = -1;
+        } else {
+            for (const QRect &r : showable) {
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        if ((shown.pixel(x, y) & 0xffffff) != (drawn.pixel(x, y) & 0xffffff) &&
+                            differ++ == 0)
+                            firstDiffer = QPoint(x, y);
+                    }
+                }
+            }
+        }
+        why = QStringLiteral("red in the picture %1, of the figure %2; axis at row %3, %4 of %5 "
+                             "black; shown %6x%7, drawn %8x%9; %10 pixels where the screen can "
+                             "show the picture differ from it, the first at %11,%12 (%13 red "
+                             "shown)")
                   .arg(inPicture)
                   .arg(figure)
+                  .arg(axisRow)
                   .arg(black)
-                  .arg(shown.width())
-                  .arg(gaps)
+                  .arg(drawn.width())
                   .arg(shown.width())
                   .arg(shown.height())
                   .arg(drawn.width())
-                  .arg(drawn.height());
-        const bool figureShown =
-            alone ? red == figure && inPicture == figure : red == inPicture && inPicture >= figure;
-        return figureShown && black >= shown.width() - 4;
+                  .arg(drawn.height())
+                  .arg(differ)
+                  .arg(firstDiffer.x())
+                  .arg(firstDiffer.y())
+                  .arg(countColour(shown, paletteColour(4)));
+        const bool figureHeld = alone ? inPicture == figure : inPicture >= figure;
+        return figureHeld && black >= drawn.width() - 4 && differ == 0;
     }
     // Form2 maximized at its full size, where the window manager maximizes windows; a tiling
-    // one gives it its whole tile.
+    // one gives it the size of its tile, which it must take whatever it asked for.
     void checkMaximized(QWidget *w) {
         if (tiles()) {
-            QTRY_VERIFY_WITH_TIMEOUT(fillsScreen(w), kTimeout);
+            QTRY_VERIFY_WITH_TIMEOUT(!tileSize(w).isEmpty() && w->size() == tileSize(w), kTimeout);
         } else if (wmSupports("_NET_WM_STATE_MAXIMIZED_VERT")) {
             QTRY_VERIFY_WITH_TIMEOUT(w->isMaximized() && fillsScreen(w), kTimeout);
         }
