@@ -102,6 +102,12 @@ QSize tileSize(QWidget *w) {
     return {};
 }
 
+// Weston cannot minimize a window; tiling window managers keep none minimized (i3 and sway
+// leave a window asked to be minimized in its tile).
+bool minimizes() {
+    return desktop() != "weston" && !tiles();
+}
+
 // Whether the window manager says on the root window that it keeps the hint or state named.
 bool wmSupports(const QByteArray &name) {
     QProcess p;
@@ -120,12 +126,17 @@ bool fillsScreen(QWidget *w) {
            frame.height() * 10 >= available.height() * 9;
 }
 
+bool minimized(QWidget *w);
+
 // The window made active as the user would: through the window manager, or where it keeps no
-// active window (twm), raised and given the focus as its click-to-focus would.
+// active window (twm), brought back from its icon if minimized, as a click on the icon does,
+// then raised and given the focus as its click-to-focus would.
 void activate(QWidget *w) {
     if (wmSupports("_NET_ACTIVE_WINDOW")) {
         wm("xdotool", {"windowactivate", "--sync", id(w)});
     } else {
+        if (minimized(w))
+            wm("xdotool", {"windowmap", "--sync", id(w)});
         wm("xdotool", {"windowraise", id(w)});
         wm("xdotool", {"windowfocus", "--sync", id(w)});
     }
@@ -260,7 +271,8 @@ private slots:
         shell->start();
         QWidget *f1 = shell->form1().window();
         QTRY_VERIFY_WITH_TIMEOUT(settledOn(f1), kTimeout);
-        QVERIFY(!f1->isMaximized());
+        // sway marks each tiled window maximized itself.
+        QVERIFY(!f1->isMaximized() || desktop() == "sway");
         QVERIFY(shell->form2().window() == nullptr);
         if (tiles())
             QSKIP("a tiling window manager gives Form1 the size of its tile");
@@ -295,8 +307,8 @@ private slots:
     // managers give it the focus themselves, others give it to no window), and Form2 restored
     // over it: the figure of 0.51 drawn again, alone where the window system lost the picture.
     void form2RestoredFromMinimized() {
-        if (desktop() == "weston")
-            QSKIP("Weston cannot minimize a window");
+        if (!minimizes())
+            QSKIP("the window manager keeps no minimized windows (Weston, i3, sway)");
         QWidget *f1 = shell->form1().window();
         for (int k = 0; k < 5; ++k) {
             f2()->HScroll1->setValue(f2()->HScroll1->value() + 1);
@@ -333,8 +345,8 @@ private slots:
         QTest::mouseClick(f2()->Command1, Qt::LeftButton);
         QWidget *f3 = shell->form3().window();
         QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
-        // Weston cannot minimize a window: there Form3 simply stays.
-        for (int k = 0; k < 5 && desktop() != "weston"; ++k) {
+        // Where the window manager minimizes no window, Form3 simply stays.
+        for (int k = 0; k < 5 && minimizes(); ++k) {
             wm("xdotool", {"windowminimize", "--sync", id(f3)});
             QTRY_VERIFY_WITH_TIMEOUT(minimized(f3), kTimeout);
             activate(f2());
