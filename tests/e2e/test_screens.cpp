@@ -36,15 +36,23 @@ QImage onScreen(QWidget *w) {
     if (input.isEmpty() || input == qgetenv("DISPLAY"))
         return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint at = w->mapToGlobal(QPoint(0, 0));
-    // The compositor draws the pointer into its picture: it rests on the strip below the desktop,
-    // off every window, while the screen is read.
+    // The compositor draws the pointer into its picture: it rests off the window while the
+    // screen is read, beside its frame on the desktop, or on the strip below the desktop where
+    // the frame fills it.
+    const QRect desk = w->screen()->geometry(), frame = w->frameGeometry();
+    QPoint rest(desk.width() / 2, desk.height() + 12);
+    if (frame.left() - desk.left() > 60) // the pointer's picture reaches right of its tip
+        rest = QPoint(frame.left() - 50, frame.center().y());
+    else if (desk.right() - frame.right() > 20)
+        rest = QPoint(frame.right() + 10, frame.center().y());
+    else if (desk.bottom() - frame.bottom() > 20)
+        rest = QPoint(frame.center().x(), frame.bottom() + 10);
     QProcess move;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(input));
     move.setProcessEnvironment(env);
     move.start(QStringLiteral("xdotool"),
-               {QStringLiteral("mousemove"), QString::number(w->screen()->geometry().width() / 2),
-                QString::number(w->screen()->geometry().height() + 12)});
+               {QStringLiteral("mousemove"), QString::number(rest.x()), QString::number(rest.y())});
     move.waitForFinished(kTimeout);
     QProcess p;
     p.start(QStringLiteral("import"),
