@@ -162,8 +162,15 @@ bool isActive(QWidget *w) {
 }
 
 // The window is in front: the server shows over it what Qt painted there.
+// The part of the window's client area that lies on its screen (a window manager may place a
+// window partly off it).
+QRect onScreenPart(QWidget *w) {
+    const QRect screen = w->screen()->geometry();
+    return w->rect() & QRect(w->mapFromGlobal(screen.topLeft()), screen.size());
+}
+
 bool inFront(QWidget *w) {
-    const QRect r = w->rect() & QRect(0, 0, 500, 400);
+    const QRect r = onScreenPart(w) & QRect(0, 0, 500, 400);
     return onScreen(w).copy(r) == w->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -203,9 +210,7 @@ class ScreensTest : public QObject {
             if (n > black)
                 black = n, axisRow = y;
         }
-        QRegion showable(f2()->rect());
-        showable &= QRect(f2()->mapFromGlobal(f2()->screen()->geometry().topLeft()),
-                          f2()->screen()->geometry().size());
+        QRegion showable(onScreenPart(f2()));
         for (QWidget *control : f2()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (control != f2()->surface && control->isVisible())
                 showable -= control->geometry();
@@ -354,13 +359,18 @@ private slots:
         QWidget *f3 = shell->form3().window();
         QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
         // Where the window manager minimizes no window, Form3 simply stays.
+        // Form3 covers all of Form2 where both are maximized; where the window manager places
+        // them at their designed sizes (twm), what Form3 did not cover keeps the earlier figure.
         for (int k = 0; k < 5 && minimizes(); ++k) {
+            const bool coversAll =
+                f3->frameGeometry().contains(QRect(f2()->mapToGlobal(QPoint(0, 0)), f2()->size()));
             wm("xdotool", {"windowminimize", "--sync", id(f3)});
             QTRY_VERIFY_WITH_TIMEOUT(minimized(f3), kTimeout);
             activate(f2());
             QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
-            QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(Platform::current().exposes().losesCovered()),
-                                      qPrintable(QString::number(k) + ": " + why), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                wholeFigure(coversAll && Platform::current().exposes().losesCovered()),
+                qPrintable(QString::number(k) + ": " + why), kTimeout);
             activate(f3);
             QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
         }
@@ -406,7 +416,8 @@ private slots:
                 const double x = (xb - xa) * k + xa, y = (yb - ya) * k + ya;
                 const QPoint at(int((85 + x) * size.width() / 150),
                                 int((41.25 - y) * size.height() / 82.5));
-                if ((shown.pixel(at) & 0xffffff) != (paletteColour(2) & 0xffffff))
+                if (onScreenPart(w).contains(at) &&
+                    (shown.pixel(at) & 0xffffff) != (paletteColour(2) & 0xffffff))
                     return false;
             }
             return true;
