@@ -3,10 +3,12 @@
 
 #include "platform/x11connection.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cmath>
 
 // Quiet unless asked for (QT_LOGGING_RULES="curva.exposes.debug=true").
@@ -124,13 +126,24 @@ void X11Exposes::takeAnswers() {
     }
 }
 
+// A frame that stays on screen a moment after a window the program hid itself (a message box
+// closed: the window manager takes its frame down after the window) is no window going to its
+// icon: what that window covered was lost like any covered part.
 bool X11Exposes::inTransition() {
     takeAnswers();
     for (const Frame &f : std::as_const(frames_)) {
-        if (f.mapped && !mapped_.value(f.client, false))
+        if (f.mapped && !mapped_.value(f.client, false) && heldVisible(f.client))
             return true;
     }
     return false;
+}
+
+bool X11Exposes::heldVisible(xcb_window_t client) {
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::any_of(windows.cbegin(), windows.cend(), [client](const QWindow *w) {
+        return w->handle() != nullptr && static_cast<xcb_window_t>(w->winId()) == client &&
+               w->isVisible();
+    });
 }
 
 // Qt merges into an expose every later expose of the window already read from the server, and

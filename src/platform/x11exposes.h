@@ -65,6 +65,8 @@ private:
     };
 
     bool handle(const xcb_generic_event_t *event);
+    // Whether the program holds the window shown (the window manager may have it minimized).
+    static bool heldVisible(xcb_window_t client);
     void reparented(const xcb_reparent_notify_event_t *e);
     void mapChanged(xcb_window_t window, bool mapped, quint16 number);
     bool exposed(const xcb_expose_event_t *e);

@@ -261,13 +261,26 @@ class ScreensTest : public QObject {
     }
 
     // Closes the message box that the next step opens, with Enter, after checking its title.
-    void answerMessage(QString *text) {
-        QTimer::singleShot(0, this, [text] {
+    // `over`, if given: the box is moved over the middle of Form2, as a user drags it there, and
+    // receives the box's client area on screen once it shows there.
+    void answerMessage(QString *text, QRect *over = nullptr) {
+        QTimer::singleShot(0, this, [this, text, over] {
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, kTimeout);
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box != nullptr);
             QCOMPARE(box->windowTitle(), QStringLiteral("Curva di transizione"));
             *text = box->text();
+            if (over != nullptr) {
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    box->windowHandle() != nullptr && box->windowHandle()->isExposed(), kTimeout);
+                const QPoint middle = f2()->mapToGlobal(f2()->rect().center());
+                const QPoint at = middle - QPoint(box->width() / 2, box->height() / 2);
+                box->move(at);
+                QTRY_VERIFY_WITH_TIMEOUT(box->frameGeometry().topLeft() == at &&
+                                             box->windowHandle()->isExposed(),
+                                         kTimeout);
+                *over = QRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+            }
             QTest::keyClick(box, Qt::Key_Return);
         });
     }
@@ -344,10 +357,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(shell->form2().Incr, 0.51, kTimeout);
         QString text;
-        answerMessage(&text);
+        QRect over;
+        answerMessage(&text, &over);
         QTest::mouseClick(f2()->Command1, Qt::LeftButton);
         QCOMPARE(text, QStringLiteral("Impostare la risoluzione SCHERMO"));
         QVERIFY(shell->form3().window() == nullptr);
+        // Where the window system keeps no covered picture, the figure under the box is lost with
+        // it; elsewhere it stays.
+        if (!Platform::current().exposes().losesCovered())
+            return;
+        const QRect under =
+            QRect(f2()->mapFromGlobal(over.topLeft()), over.size()).adjusted(2, 2, -2, -2);
+        QVERIFY(!under.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(countColour(f2()->surface->image().copy(under), paletteColour(4)),
+                                  0, kTimeout);
+        QVERIFY(countColour(f2()->surface->image(), paletteColour(4)) > 0);
     }
 
     // Form3 minimized and Form2 made active (by the window manager, or as the user clicks it
