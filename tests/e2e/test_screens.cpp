@@ -11,9 +11,12 @@
 #include "surface/surfacewidget.h"
 #include "walk.h"
 
+#include <QColorSpace>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -40,7 +43,11 @@ QImage onScreen(QWidget *w) {
              QStringLiteral("+repage"), QStringLiteral("png:-")});
     if (!p.waitForFinished(kTimeout))
         return {};
-    return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+    // The PNG names its colours sRGB, where Qt's own pictures name no colour space; a picture
+    // that names one never compares equal to one that does not, whatever its pixels.
+    QImage shown = QImage::fromData(p.readAllStandardOutput(), "PNG");
+    shown.setColorSpace(QColorSpace());
+    return shown.convertToFormat(QImage::Format_RGB32);
 }
 
 // The window manager asked as a user's tools ask it.
@@ -99,6 +106,22 @@ bool minimized(QWidget *w) {
     return p.waitForFinished(kTimeout) && p.readAllStandardOutput().contains("Iconic");
 }
 
+// What the window manager says of the window and of the desktop: the window's states and the
+// last user time it was given, the active window and the stacking order, for a failed wait.
+QString wmSays(QWidget *w) {
+    auto prop = [](const QStringList &arguments) {
+        QProcess p;
+        p.start(QStringLiteral("xprop"), arguments);
+        p.waitForFinished(kTimeout);
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).simplified();
+    };
+    return prop({QStringLiteral("-id"), id(w), QStringLiteral("_NET_WM_STATE"),
+                 QStringLiteral("_NET_WM_USER_TIME"), QStringLiteral("WM_STATE")}) +
+           QStringLiteral("; root ") +
+           prop({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW"),
+                 QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+}
+
 bool isActive(QWidget *w) {
     return w != nullptr && QGuiApplication::focusWindow() == w->windowHandle();
 }
@@ -107,6 +130,23 @@ bool isActive(QWidget *w) {
 bool inFront(QWidget *w) {
     const QRect r = w->rect() & QRect(0, 0, 500, 400);
     return onScreen(w).copy(r) == w->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A click as the user makes it: the pointer moved over the widget's middle and its button pressed
+// on the screen the user looks at (INPUT_DISPLAY, whose coordinates are the desktop's), so that
+// it reaches the program through the window manager and the X server as a user's click does.
+void realClick(QWidget *w) {
+    const QPoint at = w->mapToGlobal(w->rect().center());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString input = env.value(QStringLiteral("INPUT_DISPLAY"));
+    if (!input.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), input);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY2(p.waitForFinished(kTimeout) && p.exitCode() == 0, "xdotool click");
 }
 
 } // namespace
@@ -124,6 +164,16 @@ class ScreensTest : public QObject {
     // The window has the focus and its activation, if it brought one, has run: a user's next
     // click comes after it.
     bool settledOn(QWidget *w) { return isActive(w) && !shell->activationPending(); }
+    // Why a window is not settled: which window Qt has active, the gate's state and what the
+    // window manager says.
+    QString unsettled(QWidget *w) {
+        QWindow *focus = QGuiApplication::focusWindow();
+        return QStringLiteral("%1 (0x%2): Qt's active window %3, activation %4; %5")
+            .arg(w->windowTitle(), QString::number(w->winId(), 16),
+                 focus != nullptr ? focus->title() : QStringLiteral("none"),
+                 shell->activationPending() ? QStringLiteral("pending") : QStringLiteral("idle"),
+                 wmSays(w));
+    }
 
     // The figure of the ratio 0.51 stands whole on screen: as many red pixels as the picture
     // holds, and the horizontal axis across. `alone`: none of an earlier figure, as where the
@@ -181,8 +231,35 @@ class ScreensTest : public QObject {
         });
     }
 
+    // A dialog that nothing answers would hold the test in its own event loop until the test's
+    // time runs out: one found open at two ticks of the watchdog, a wait's bound apart, is a
+    // failure, named with what it says, and closed so that the test goes on.
+    QTimer watchdog;
+    QPointer<QWidget> openAtLastTick;
+    void closeForgottenDialog() {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog != openAtLastTick) {
+            openAtLastTick = dialog;
+            return;
+        }
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        const QString says = box != nullptr ? box->text() : QString();
+        QTest::qFail(qPrintable(QStringLiteral("a dialog left open: %1 \"%2\" over %3")
+                                    .arg(dialog->windowTitle(), says,
+                                         dialog->parentWidget() != nullptr
+                                             ? dialog->parentWidget()->windowTitle()
+                                             : QStringLiteral("no window"))),
+                     __FILE__, __LINE__);
+        openAtLastTick = nullptr;
+        dialog->reject();
+    }
+
 private slots:
+    void init() { watchdog.start(); }
+    void cleanup() { watchdog.stop(); }
     void initTestCase() {
+        watchdog.setInterval(kTimeout);
+        connect(&watchdog, &QTimer::timeout, this, &ScreensTest::closeForgottenDialog);
         QVERIFY(QGuiApplication::platformName() == QLatin1String("xcb"));
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         shell = std::make_unique<Shell>(messages, [this] { ++quits; });
@@ -192,7 +269,7 @@ private slots:
     void form1ComesUpAlone() {
         shell->start();
         QWidget *f1 = shell->form1().window();
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f1), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f1), qPrintable(unsettled(f1)), kTimeout);
         QVERIFY(!f1->isMaximized());
         QVERIFY(shell->form2().window() == nullptr);
         if (tiles())
@@ -203,7 +280,7 @@ private slots:
     void avantiOpensForm2Maximized() {
         QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
                           Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f2()), qPrintable(unsettled(f2())), kTimeout);
         checkMaximized(f2());
         QTRY_VERIFY_WITH_TIMEOUT(countColour(f2()->surface->image(), paletteColour(4)) > 1000,
                                  kTimeout);
@@ -216,9 +293,9 @@ private slots:
         QWidget *f1 = shell->form1().window();
         for (int k = 0; k < 5; ++k) {
             activate(f1);
-            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f1), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f1), qPrintable(unsettled(f1)), kTimeout);
             QTest::mouseClick(f1->findChild<QPushButton *>("Command1"), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f2()), qPrintable(unsettled(f2())), kTimeout);
             QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(), qPrintable(QString::number(k) + ": " + why),
                                       kTimeout);
         }
@@ -236,9 +313,9 @@ private slots:
             wm("xdotool", {"windowminimize", "--sync", id(f2())});
             QTRY_VERIFY_WITH_TIMEOUT(minimized(f2()), kTimeout);
             activate(f1);
-            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f1), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f1), qPrintable(unsettled(f1)), kTimeout);
             activate(f2());
-            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f2()), qPrintable(unsettled(f2())), kTimeout);
             QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(Platform::current().exposes().losesCovered()),
                                       qPrintable(QString::number(k) + ": " + why), kTimeout);
         }
@@ -249,7 +326,7 @@ private slots:
         activate(shell->form1().window());
         QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
                           Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f2()), qPrintable(unsettled(f2())), kTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(shell->form2().Incr, 0.51, kTimeout);
         QString text;
         answerMessage(&text);
@@ -265,31 +342,33 @@ private slots:
         f2()->HScroll1->setValue(2);
         QTest::mouseClick(f2()->Command1, Qt::LeftButton);
         QWidget *f3 = shell->form3().window();
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f3), qPrintable(unsettled(f3)), kTimeout);
         // Weston cannot minimize a window: there Form3 simply stays.
         for (int k = 0; k < 5 && desktop() != "weston"; ++k) {
             wm("xdotool", {"windowminimize", "--sync", id(f3)});
             QTRY_VERIFY_WITH_TIMEOUT(minimized(f3), kTimeout);
             activate(f2());
-            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f2()), qPrintable(unsettled(f2())), kTimeout);
             QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(Platform::current().exposes().losesCovered()),
                                       qPrintable(QString::number(k) + ": " + why), kTimeout);
             activate(f3);
-            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f3), qPrintable(unsettled(f3)), kTimeout);
         }
         // Form2 set the ratio back to 0.51 each time it came back: once more 0.55.
         activate(f2());
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f2()), qPrintable(unsettled(f2())), kTimeout);
         f2()->HScroll1->setValue(1);
         f2()->HScroll1->setValue(2);
         QCOMPARE(shell->form2().Incr, 0.55);
         QTest::mouseClick(f2()->Command1, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f3), qPrintable(unsettled(f3)), kTimeout);
     }
 
     void wordInAFieldIsRefused() {
         Form3Window *w = shell->form3().ui();
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(w) && inFront(w), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            settledOn(w) && inFront(w),
+            qPrintable(QStringLiteral("in front %1; ").arg(inFront(w)) + unsettled(w)), kTimeout);
         w->Text3->setText(QStringLiteral("dieci"));
         QString text;
         answerMessage(&text);
@@ -306,7 +385,7 @@ private slots:
     void plotShowsTheCurveWhereItBelongs() {
         QTest::mouseClick(shell->form3().ui()->Command2, Qt::LeftButton);
         Form4Window *w = shell->form4().ui();
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(w), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(w), qPrintable(unsettled(w)), kTimeout);
         checkMaximized(w);
         const QSize size = w->surface->size();
         auto curveWhereItBelongs = [&] {
@@ -381,11 +460,19 @@ private slots:
         QTest::mouseClick(w->Command4, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(countColour(onScreen(w), paletteColour(3)) > 100, kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(countColour(onScreen(w), paletteColour(4)) > 100, kTimeout);
-        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        // Minimized and restored, Form4 still takes the user's clicks: "RIPRENDI" clicked.
+        if (desktop() != "weston") {
+            wm("xdotool", {"windowminimize", "--sync", id(w)});
+            QTRY_VERIFY_WITH_TIMEOUT(minimized(w), kTimeout);
+            activate(w);
+            QTRY_VERIFY2_WITH_TIMEOUT(settledOn(w) && inFront(w), qPrintable(unsettled(w)),
+                                      kTimeout);
+        }
+        realClick(w->Command1);
         Form3Window *f3 = shell->form3().ui();
         if (desktop() == "weston")
             QSKIP("Weston cannot raise a window that asks for it: Form3 stays behind Form4");
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f3), qPrintable(unsettled(f3)), kTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(
             onScreen(f3).pixel(f3->Text3->mapTo(f3, QPoint(f3->Text3->width() - 5, 8))),
             qRgb(255, 255, 255), kTimeout);
