@@ -12,10 +12,13 @@
 #include "walk.h"
 
 #include <QColorSpace>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -115,8 +118,18 @@ QString wmSays(QWidget *w) {
         p.waitForFinished(kTimeout);
         return QString::fromLocal8Bit(p.readAllStandardOutput()).simplified();
     };
-    return prop({QStringLiteral("-id"), id(w), QStringLiteral("_NET_WM_STATE"),
-                 QStringLiteral("_NET_WM_USER_TIME"), QStringLiteral("WM_STATE")}) +
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id(w)});
+    info.waitForFinished(kTimeout);
+    QString depth;
+    for (const QByteArray &line : info.readAllStandardOutput().split('\n')) {
+        if (line.contains("Depth:"))
+            depth = QString::fromLocal8Bit(line.trimmed());
+    }
+    return depth + QStringLiteral("; ") +
+           prop({QStringLiteral("-id"), id(w), QStringLiteral("_NET_WM_STATE"),
+                 QStringLiteral("_NET_WM_WINDOW_OPACITY"), QStringLiteral("_NET_WM_USER_TIME"),
+                 QStringLiteral("WM_STATE")}) +
            QStringLiteral("; root ") +
            prop({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW"),
                  QStringLiteral("_NET_CLIENT_LIST_STACKING")});
@@ -132,22 +145,48 @@ bool inFront(QWidget *w) {
     return onScreen(w).copy(r) == w->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// A click as the user makes it: the pointer moved over the widget's middle and its button pressed
-// on the screen the user looks at (INPUT_DISPLAY, whose coordinates are the desktop's), so that
-// it reaches the program through the window manager and the X server as a user's click does.
-void realClick(QWidget *w) {
-    const QPoint at = w->mapToGlobal(w->rect().center());
+// The pointer and the button as the user works them, on the screen the user looks at
+// (INPUT_DISPLAY, whose coordinates are the desktop's): what xdotool does there reaches the
+// program through the window manager and the X server as a user's hand does.
+bool input(const QStringList &arguments) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString input = env.value(QStringLiteral("INPUT_DISPLAY"));
-    if (!input.isEmpty())
-        env.insert(QStringLiteral("DISPLAY"), input);
+    const QString display = env.value(QStringLiteral("INPUT_DISPLAY"));
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-    QVERIFY2(p.waitForFinished(kTimeout) && p.exitCode() == 0, "xdotool click");
+    p.start(QStringLiteral("xdotool"), arguments);
+    return p.waitForFinished(kTimeout) && p.exitCode() == 0;
 }
+
+// The pointer brought over the widget's middle as the user brings it, moved on by a pixel until
+// the program has it over the widget (as a hand moves until the button lights up). The moves
+// made are counted; false if the program never had the pointer over the widget.
+bool pointerBroughtOver(QWidget *w, int &moves) {
+    const QPoint at = w->mapToGlobal(w->rect().center());
+    QDeadlineTimer deadline(kTimeout);
+    while (!deadline.hasExpired()) {
+        const QPoint to = at + QPoint(0, moves++ % 2);
+        if (!input({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())}))
+            return false;
+        QTest::qWait(20);
+        if (w->underMouse())
+            return true;
+    }
+    return false;
+}
+
+// Counts the mouse presses that reach a window from the window system.
+class PressCounter : public QObject {
+public:
+    explicit PressCounter(QWindow *window) { window->installEventFilter(this); }
+    int presses = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -468,11 +507,27 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(settledOn(w) && inFront(w), qPrintable(unsettled(w)),
                                       kTimeout);
         }
-        realClick(w->Command1);
+        const PressCounter counter(w->windowHandle());
+        int moves = 0;
+        if (!pointerBroughtOver(w->Command1, moves)) {
+            if (desktop() == "kwin-wayland")
+                QSKIP("KWin Wayland sends no pointer motion to an X11 window restored from "
+                      "minimized: the pointer never reaches Form4 (see the README)");
+            QFAIL(qPrintable(QStringLiteral("the pointer not over RIPRENDI after %1 moves, %2 "
+                                            "presses; ")
+                                 .arg(moves)
+                                 .arg(counter.presses) +
+                             unsettled(w)));
+        }
+        QVERIFY(input({QStringLiteral("click"), QStringLiteral("1")}));
         Form3Window *f3 = shell->form3().ui();
         if (desktop() == "weston")
             QSKIP("Weston cannot raise a window that asks for it: Form3 stays behind Form4");
-        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f3), qPrintable(unsettled(f3)), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            settledOn(f3),
+            qPrintable(QStringLiteral("presses that reached Form4: %1; ").arg(counter.presses) +
+                       unsettled(f3)),
+            kTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(
             onScreen(f3).pixel(f3->Text3->mapTo(f3, QPoint(f3->Text3->width() - 5, 8))),
             qRgb(255, 255, 255), kTimeout);
