@@ -30,12 +30,40 @@ namespace {
 
 constexpr int kTimeout = 10000;
 
+// Whether what shows is read through a Wayland compositor (see onScreen).
+bool throughCompositor() {
+    const QByteArray input = qgetenv("INPUT_DISPLAY");
+    return !input.isEmpty() && input != qgetenv("DISPLAY");
+}
+
+// The largest difference of a channel, and how many pixels differ, at the last comparison of two
+// pictures: what a failed wait reports.
+QString pictureDifference;
+bool samePicture(const QImage &a, const QImage &b) {
+    if (a.size() != b.size()) {
+        pictureDifference = QStringLiteral("sizes differ");
+        return false;
+    }
+    int largest = 0, beyond = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            beyond += (p & 0xffffff) == (q & 0xffffff) ? 0 : 1;
+        }
+    }
+    pictureDifference =
+        QStringLiteral("largest difference %1, %2 pixels differ").arg(largest).arg(beyond);
+    return beyond == 0;
+}
+
 // What shows of a window now: on X11 read back from the server; on a Wayland desktop, where
 // XWayland keeps no picture of the screen, from the compositor's own window on the Xvfb beneath
 // it (INPUT_DISPLAY), whose coordinates are the desktop's.
 QImage onScreen(QWidget *w) {
     const QByteArray input = qgetenv("INPUT_DISPLAY");
-    if (input.isEmpty() || input == qgetenv("DISPLAY"))
+    if (!throughCompositor())
         return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint at = w->mapToGlobal(QPoint(0, 0));
     QProcess p;
@@ -142,7 +170,8 @@ bool isActive(QWidget *w) {
 // The window is in front: the server shows over it what Qt painted there.
 bool inFront(QWidget *w) {
     const QRect r = w->rect() & QRect(0, 0, 500, 400);
-    return onScreen(w).copy(r) == w->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+    return samePicture(onScreen(w).copy(r),
+                       w->grab(r).toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 // The pointer and the button as the user works them, on the screen the user looks at
@@ -407,7 +436,9 @@ private slots:
         Form3Window *w = shell->form3().ui();
         QTRY_VERIFY2_WITH_TIMEOUT(
             settledOn(w) && inFront(w),
-            qPrintable(QStringLiteral("in front %1; ").arg(inFront(w)) + unsettled(w)), kTimeout);
+            qPrintable(QStringLiteral("in front %1 (%2); ").arg(inFront(w)).arg(pictureDifference) +
+                       unsettled(w)),
+            kTimeout);
         w->Text3->setText(QStringLiteral("dieci"));
         QString text;
         answerMessage(&text);
@@ -509,7 +540,12 @@ private slots:
         }
         const PressCounter counter(w->windowHandle());
         int moves = 0;
-        if (!pointerBroughtOver(w->Command1, moves)) {
+        if (!pointerBroughtOver(w->Command1, moves) && throughCompositor()) {
+            // The pointer taken off the compositor's window and back, as the walks do.
+            input({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("1010")});
+            pointerBroughtOver(w->Command1, moves);
+        }
+        if (!w->Command1->underMouse()) {
             if (desktop() == "kwin-wayland")
                 QSKIP("KWin Wayland sends no pointer motion to an X11 window restored from "
                       "minimized: the pointer never reaches Form4 (see the README)");
