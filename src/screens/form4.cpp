@@ -253,18 +253,10 @@ void Form4::saveFigureAs() {
 }
 
 bool Form4::saveFigure(const QString &path) {
-    Form4Window *w = ui();
-    if (w == nullptr)
-        return false;
-    RecordFigure figure(*this);
-    const QString failed = FigureExport::save(path, figure);
-    if (failed.isEmpty())
-        return true;
-    if (failed == FigureExport::kCancelled)
-        return false;
-    shell_.message(QStringLiteral("Impossibile salvare l’immagine in «%1»: %2.")
-                       .arg(QDir::toNativeSeparators(path), failed));
-    return false;
+    return exportFigure(
+        [&path](FigureExport::Figure &figure) { return FigureExport::save(path, figure); },
+        QStringLiteral("Impossibile salvare l’immagine in «%1»: %2.")
+            .arg(QDir::toNativeSeparators(path)));
 }
 
 void Form4::printFigure() {
@@ -281,16 +273,25 @@ void Form4::printFigure() {
 }
 
 bool Form4::printOn(QPrinter &printer) {
-    Form4Window *w = ui();
-    if (w == nullptr)
+    return exportFigure(
+        [&printer](FigureExport::Figure &figure) {
+            return FigureExport::drawPage(printer, figure);
+        },
+        QStringLiteral("Impossibile stampare la figura: %1."));
+}
+
+// Draws the figure anew from the record and hands it to `write`; a failure is told with its
+// reason put into `failure`, a cancel in the progress window is not told at all.
+bool Form4::exportFigure(const std::function<QString(FigureExport::Figure &)> &write,
+                         const QString &failure) {
+    if (ui() == nullptr)
         return false;
     RecordFigure figure(*this);
-    const QString failed = FigureExport::drawPage(printer, figure);
+    const QString failed = write(figure);
     if (failed.isEmpty())
         return true;
-    if (failed == FigureExport::kCancelled)
-        return false;
-    shell_.message(QStringLiteral("Impossibile stampare la figura: %1.").arg(failed));
+    if (failed != FigureExport::kCancelled)
+        shell_.message(failure.arg(failed));
     return false;
 }
 

@@ -6,7 +6,11 @@
 #include "screens/screen.h"
 
 #include <cstdint>
+#include <functional>
 
+namespace FigureExport {
+class Figure;
+}
 class QLabel;
 class QLineEdit;
 class QPrinter;
@@ -107,6 +111,8 @@ protected:
 
 private:
     class RecordFigure;
+    bool exportFigure(const std::function<QString(FigureExport::Figure &)> &write,
+                      const QString &failure);
     QString savePath_;
     std::uint64_t parallelFrom_ = kParallelFrom;
     PlotRecord record_;

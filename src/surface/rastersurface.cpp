@@ -18,10 +18,6 @@ int floorToInt(double v) {
     return v < i ? i - 1 : i;
 }
 
-// Twips per logical pixel and logical pixels per centimetre, at 96 dots per inch.
-constexpr double kTwipsPerPixel = 15.0;
-constexpr double kPixelsPerCentimetre = 96.0 / 2.54;
-
 // Liang-Barsky: clips the segment to the rectangle; false when nothing of it is inside.
 bool clipSegment(double &x1, double &y1, double &x2, double &y2, double left, double top,
                  double right, double bottom) {
@@ -198,24 +194,6 @@ QRect RasterSurface::toDevice(const QRect &logical) const {
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
-void RasterSurface::selectUnit(Unit unit) {
-    if (unit == Unit::Centimetre) {
-        scaleWidth_ = static_cast<float>(size_.width() / kPixelsPerCentimetre);
-        scaleHeight_ = static_cast<float>(size_.height() / kPixelsPerCentimetre);
-        updateMapping();
-    }
-}
-
-void RasterSurface::setScaleWidth(float width) {
-    scaleWidth_ = width;
-    updateMapping();
-}
-
-void RasterSurface::setScaleHeight(float height) {
-    scaleHeight_ = height;
-    updateMapping();
-}
-
 // The user scale spans the client area's picture pixels.
 void RasterSurface::updateMapping() {
     geometry_.pixelsPerUnitX = device_.width() / static_cast<double>(scaleWidth());
@@ -257,14 +235,6 @@ bool RasterGeometry::lineEnds(float x1, float y1, float x2, float y2, QPoint &fr
     from = QPoint(floorToInt(ax), floorToInt(ay));
     to = QPoint(floorToInt(bx), floorToInt(by));
     return true;
-}
-
-float RasterSurface::scaleWidth() const {
-    return scaleWidth_ ? *scaleWidth_ : static_cast<float>(size_.width() * kTwipsPerPixel);
-}
-
-float RasterSurface::scaleHeight() const {
-    return scaleHeight_ ? *scaleHeight_ : static_cast<float>(size_.height() * kTwipsPerPixel);
 }
 
 void RasterSurface::setPenWidth(int width) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "surface/linerasterizer.h"
-#include "surface/surface.h"
+#include "surface/scaledsurface.h"
 
 #include <QImage>
 #include <QList>
@@ -83,7 +83,7 @@ struct RasterGeometry {
 // A retained picture whose ratio changes keeps what it holds, redrawn pixel for pixel at the new
 // ratio (each new pixel takes the colour of the old one under its centre); what is drawn from then
 // on is drawn at the new ratio. One that is not retained starts blank, as at a resize.
-class RasterSurface final : public Surface {
+class RasterSurface final : public ScaledSurface {
 public:
     enum class Memory { Retained, NotRetained };
 
@@ -106,11 +106,6 @@ public:
     void holdRatio() { ++holds_; }
     void releaseRatio();
 
-    void selectUnit(Unit unit) override;
-    void setScaleWidth(float width) override;
-    void setScaleHeight(float height) override;
-    float scaleWidth() const override;
-    float scaleHeight() const override;
     void setPenWidth(int width) override;
     void setPenStyle(PenStyle style) override;
     void point(float x, float y, int colour) override;
@@ -161,6 +156,8 @@ private:
     static constexpr uchar kForeground = 17;
     static uchar storedIndex(int colour);
 
+    QSize scaleArea() const override { return size_; }
+    void scaleChanged() override { updateMapping(); }
     void updateMapping();
     LineRasterizer &thinLine() { return penStyle_ == PenStyle::Dotted ? dotted_ : solid_; }
     const LineRasterizer &thinLine() const {
@@ -191,8 +188,6 @@ private:
     std::optional<qreal> pendingRatio_;
     int holds_ = 0;
     RasterGeometry geometry_; // the scale kept in step with the client area and the scale
-    std::optional<float> scaleWidth_;
-    std::optional<float> scaleHeight_;
     int penWidth_ = 1;
     int penAcross_ = 1; // picture pixels
     PenStyle penStyle_ = PenStyle::Solid;

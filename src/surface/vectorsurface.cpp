@@ -12,10 +12,6 @@
 
 namespace {
 
-// Twips per logical pixel and logical pixels per centimetre, at 96 dots per inch, as on screen.
-constexpr double kTwipsPerPixel = 15.0;
-constexpr double kPixelsPerCentimetre = 96.0 / 2.54;
-
 // Cuts the segment to the rectangle (Liang-Barsky); false when nothing of it is inside.
 bool cut(QPointF &a, QPointF &b, const QRectF &r) {
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
@@ -52,32 +48,6 @@ VectorSurface::VectorSurface(QPainter &painter, QRgb foreground, const QRectF &v
 void VectorSurface::setSize(QSize clientArea) {
     size_ = clientArea.expandedTo(QSize(1, 1));
     updateMapping();
-}
-
-void VectorSurface::selectUnit(Unit unit) {
-    if (unit == Unit::Centimetre) {
-        scaleWidth_ = static_cast<float>(size_.width() / kPixelsPerCentimetre);
-        scaleHeight_ = static_cast<float>(size_.height() / kPixelsPerCentimetre);
-        updateMapping();
-    }
-}
-
-void VectorSurface::setScaleWidth(float width) {
-    scaleWidth_ = width;
-    updateMapping();
-}
-
-void VectorSurface::setScaleHeight(float height) {
-    scaleHeight_ = height;
-    updateMapping();
-}
-
-float VectorSurface::scaleWidth() const {
-    return scaleWidth_ ? *scaleWidth_ : static_cast<float>(size_.width() * kTwipsPerPixel);
-}
-
-float VectorSurface::scaleHeight() const {
-    return scaleHeight_ ? *scaleHeight_ : static_cast<float>(size_.height() * kTwipsPerPixel);
 }
 
 void VectorSurface::updateMapping() {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "surface/surface.h"
+#include "surface/scaledsurface.h"
 
 #include <QRectF>
 #include <QRgb>
@@ -17,17 +17,12 @@ class QPainter;
 // coordinates put it, a line a path in the pen's width, dotted as on screen at width 1. Colours
 // are the palette's, the foreground the one given, the background white. Only what reaches into
 // the view (in logical pixels) is painted, and lines are cut to it.
-class VectorSurface final : public Surface {
+class VectorSurface final : public ScaledSurface {
 public:
     VectorSurface(QPainter &painter, QRgb foreground, const QRectF &view);
 
     void setSize(QSize clientArea);
 
-    void selectUnit(Unit unit) override;
-    void setScaleWidth(float width) override;
-    void setScaleHeight(float height) override;
-    float scaleWidth() const override;
-    float scaleHeight() const override;
     void setPenWidth(int width) override;
     void setPenStyle(PenStyle style) override;
     void point(float x, float y, int colour) override;
@@ -39,6 +34,8 @@ public:
     std::uint64_t shapes() const { return shapes_; }
 
 private:
+    QSize scaleArea() const override { return size_; }
+    void scaleChanged() override { updateMapping(); }
     void updateMapping();
     void useBrush(QRgb colour);
 
@@ -46,7 +43,6 @@ private:
     QRgb foreground_;
     QRectF view_;
     QSize size_{1, 1};
-    std::optional<float> scaleWidth_, scaleHeight_;
     double perUnitX_ = 1, perUnitY_ = 1;
     int penWidth_ = 1;
     PenStyle penStyle_ = PenStyle::Solid;
