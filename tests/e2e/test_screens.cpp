@@ -11,12 +11,18 @@
 #include "surface/surfacewidget.h"
 #include "walk.h"
 
+#include <QColorSpace>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -28,12 +34,40 @@ namespace {
 
 constexpr int kTimeout = 10000;
 
+// Whether what shows is read through a Wayland compositor (see onScreen).
+bool throughCompositor() {
+    const QByteArray input = qgetenv("INPUT_DISPLAY");
+    return !input.isEmpty() && input != qgetenv("DISPLAY");
+}
+
+// The largest difference of a channel, and how many pixels differ, at the last comparison of two
+// pictures: what a failed wait reports.
+QString pictureDifference;
+bool samePicture(const QImage &a, const QImage &b) {
+    if (a.size() != b.size()) {
+        pictureDifference = QStringLiteral("sizes differ");
+        return false;
+    }
+    int largest = 0, beyond = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            beyond += (p & 0xffffff) == (q & 0xffffff) ? 0 : 1;
+        }
+    }
+    pictureDifference =
+        QStringLiteral("largest difference %1, %2 pixels differ").arg(largest).arg(beyond);
+    return beyond == 0;
+}
+
 // What shows of a window now: on X11 read back from the server; on a Wayland desktop, where
 // XWayland keeps no picture of the screen, from the compositor's own window on the Xvfb beneath
 // it (INPUT_DISPLAY), whose coordinates are the desktop's.
 QImage onScreen(QWidget *w) {
     const QByteArray input = qgetenv("INPUT_DISPLAY");
-    if (input.isEmpty() || input == qgetenv("DISPLAY"))
+    if (!throughCompositor())
         return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint at = w->mapToGlobal(QPoint(0, 0));
     // The compositor draws the pointer into its picture: it rests off the window while the
@@ -62,7 +96,11 @@ QImage onScreen(QWidget *w) {
              QStringLiteral("+repage"), QStringLiteral("png:-")});
     if (!p.waitForFinished(kTimeout))
         return {};
-    return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+    // The PNG names its colours sRGB, where Qt's own pictures name no colour space; a picture
+    // that names one never compares equal to one that does not, whatever its pixels.
+    QImage shown = QImage::fromData(p.readAllStandardOutput(), "PNG");
+    shown.setColorSpace(QColorSpace());
+    return shown.convertToFormat(QImage::Format_RGB32);
 }
 
 // The window manager asked as a user's tools ask it.
@@ -157,6 +195,32 @@ bool minimized(QWidget *w) {
     return p.waitForFinished(kTimeout) && p.readAllStandardOutput().contains("Iconic");
 }
 
+// What the window manager says of the window and of the desktop: the window's states and the
+// last user time it was given, the active window and the stacking order, for a failed wait.
+QString wmSays(QWidget *w) {
+    auto prop = [](const QStringList &arguments) {
+        QProcess p;
+        p.start(QStringLiteral("xprop"), arguments);
+        p.waitForFinished(kTimeout);
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).simplified();
+    };
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id(w)});
+    info.waitForFinished(kTimeout);
+    QString depth;
+    for (const QByteArray &line : info.readAllStandardOutput().split('\n')) {
+        if (line.contains("Depth:"))
+            depth = QString::fromLocal8Bit(line.trimmed());
+    }
+    return depth + QStringLiteral("; ") +
+           prop({QStringLiteral("-id"), id(w), QStringLiteral("_NET_WM_STATE"),
+                 QStringLiteral("_NET_WM_WINDOW_OPACITY"), QStringLiteral("_NET_WM_USER_TIME"),
+                 QStringLiteral("WM_STATE")}) +
+           QStringLiteral("; root ") +
+           prop({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW"),
+                 QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+}
+
 bool isActive(QWidget *w) {
     return w != nullptr && QGuiApplication::focusWindow() == w->windowHandle();
 }
@@ -171,8 +235,52 @@ QRect onScreenPart(QWidget *w) {
 
 bool inFront(QWidget *w) {
     const QRect r = onScreenPart(w) & QRect(0, 0, 500, 400);
-    return onScreen(w).copy(r) == w->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+    return samePicture(onScreen(w).copy(r),
+                       w->grab(r).toImage().convertToFormat(QImage::Format_RGB32));
 }
+
+// The pointer and the button as the user works them, on the screen the user looks at
+// (INPUT_DISPLAY, whose coordinates are the desktop's): what xdotool does there reaches the
+// program through the window manager and the X server as a user's hand does.
+bool input(const QStringList &arguments) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString display = env.value(QStringLiteral("INPUT_DISPLAY"));
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), arguments);
+    return p.waitForFinished(kTimeout) && p.exitCode() == 0;
+}
+
+// The pointer brought over the widget's middle as the user brings it, moved on by a pixel until
+// the program has it over the widget (as a hand moves until the button lights up). The moves
+// made are counted; false if the program never had the pointer over the widget.
+bool pointerBroughtOver(QWidget *w, int &moves) {
+    const QPoint at = w->mapToGlobal(w->rect().center());
+    QDeadlineTimer deadline(kTimeout);
+    while (!deadline.hasExpired()) {
+        const QPoint to = at + QPoint(0, moves++ % 2);
+        if (!input({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())}))
+            return false;
+        QTest::qWait(20);
+        if (w->underMouse())
+            return true;
+    }
+    return false;
+}
+
+// Counts the mouse presses that reach a window from the window system.
+class PressCounter : public QObject {
+public:
+    explicit PressCounter(QWindow *window) { window->installEventFilter(this); }
+    int presses = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -189,6 +297,16 @@ class ScreensTest : public QObject {
     // The window has the focus and its activation, if it brought one, has run: a user's next
     // click comes after it.
     bool settledOn(QWidget *w) { return isActive(w) && !shell->activationPending(); }
+    // Why a window is not settled: which window Qt has active, the gate's state and what the
+    // window manager says.
+    QString unsettled(QWidget *w) {
+        QWindow *focus = QGuiApplication::focusWindow();
+        return QStringLiteral("%1 (0x%2): Qt's active window %3, activation %4; %5")
+            .arg(w->windowTitle(), QString::number(w->winId(), 16),
+                 focus != nullptr ? focus->title() : QStringLiteral("none"),
+                 shell->activationPending() ? QStringLiteral("pending") : QStringLiteral("idle"),
+                 wmSays(w));
+    }
 
     // The figure of the ratio 0.51 stands whole: the picture holds it with its horizontal axis
     // across, and the screen shows the picture pixel for pixel wherever it can show it, that is
@@ -285,8 +403,35 @@ class ScreensTest : public QObject {
         });
     }
 
+    // A dialog that nothing answers would hold the test in its own event loop until the test's
+    // time runs out: one found open at two ticks of the watchdog, a wait's bound apart, is a
+    // failure, named with what it says, and closed so that the test goes on.
+    QTimer watchdog;
+    QPointer<QWidget> openAtLastTick;
+    void closeForgottenDialog() {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog != openAtLastTick) {
+            openAtLastTick = dialog;
+            return;
+        }
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        const QString says = box != nullptr ? box->text() : QString();
+        QTest::qFail(qPrintable(QStringLiteral("a dialog left open: %1 \"%2\" over %3")
+                                    .arg(dialog->windowTitle(), says,
+                                         dialog->parentWidget() != nullptr
+                                             ? dialog->parentWidget()->windowTitle()
+                                             : QStringLiteral("no window"))),
+                     __FILE__, __LINE__);
+        openAtLastTick = nullptr;
+        dialog->reject();
+    }
+
 private slots:
+    void init() { watchdog.start(); }
+    void cleanup() { watchdog.stop(); }
     void initTestCase() {
+        watchdog.setInterval(kTimeout);
+        connect(&watchdog, &QTimer::timeout, this, &ScreensTest::closeForgottenDialog);
         QVERIFY(QGuiApplication::platformName() == QLatin1String("xcb"));
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         shell = std::make_unique<Shell>(messages, [this] { ++quits; });
@@ -296,7 +441,7 @@ private slots:
     void form1ComesUpAlone() {
         shell->start();
         QWidget *f1 = shell->form1().window();
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f1), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f1), qPrintable(unsettled(f1)), kTimeout);
         // sway marks each tiled window maximized itself.
         QVERIFY(!f1->isMaximized() || desktop() == "sway");
         QVERIFY(shell->form2().window() == nullptr);
@@ -308,7 +453,7 @@ private slots:
     void avantiOpensForm2Maximized() {
         QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
                           Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f2()), qPrintable(unsettled(f2())), kTimeout);
         checkMaximized(f2());
         QTRY_VERIFY_WITH_TIMEOUT(countColour(f2()->surface->image(), paletteColour(4)) > 1000,
                                  kTimeout);
@@ -321,9 +466,9 @@ private slots:
         QWidget *f1 = shell->form1().window();
         for (int k = 0; k < 5; ++k) {
             activate(f1);
-            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f1), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f1), qPrintable(unsettled(f1)), kTimeout);
             QTest::mouseClick(f1->findChild<QPushButton *>("Command1"), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f2()), qPrintable(unsettled(f2())), kTimeout);
             QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(), qPrintable(QString::number(k) + ": " + why),
                                       kTimeout);
         }
@@ -341,9 +486,9 @@ private slots:
             wm("xdotool", {"windowminimize", "--sync", id(f2())});
             QTRY_VERIFY_WITH_TIMEOUT(minimized(f2()), kTimeout);
             activate(f1);
-            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f1), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f1), qPrintable(unsettled(f1)), kTimeout);
             activate(f2());
-            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f2()), qPrintable(unsettled(f2())), kTimeout);
             QTRY_VERIFY2_WITH_TIMEOUT(wholeFigure(Platform::current().exposes().losesCovered()),
                                       qPrintable(QString::number(k) + ": " + why), kTimeout);
         }
@@ -354,7 +499,7 @@ private slots:
         activate(shell->form1().window());
         QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
                           Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f2()), qPrintable(unsettled(f2())), kTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(shell->form2().Incr, 0.51, kTimeout);
         QString text;
         QRect over;
@@ -381,7 +526,7 @@ private slots:
         f2()->HScroll1->setValue(2);
         QTest::mouseClick(f2()->Command1, Qt::LeftButton);
         QWidget *f3 = shell->form3().window();
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f3), qPrintable(unsettled(f3)), kTimeout);
         // Where the window manager minimizes no window, Form3 simply stays.
         // Form3 covers all of Form2 where both are maximized; where the window manager places
         // them at their designed sizes (twm), what Form3 did not cover keeps the earlier figure.
@@ -391,26 +536,30 @@ private slots:
             wm("xdotool", {"windowminimize", "--sync", id(f3)});
             QTRY_VERIFY_WITH_TIMEOUT(minimized(f3), kTimeout);
             activate(f2());
-            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f2()), qPrintable(unsettled(f2())), kTimeout);
             QTRY_VERIFY2_WITH_TIMEOUT(
                 wholeFigure(coversAll && Platform::current().exposes().losesCovered()),
                 qPrintable(QString::number(k) + ": " + why), kTimeout);
             activate(f3);
-            QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
+            QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f3), qPrintable(unsettled(f3)), kTimeout);
         }
         // Form2 set the ratio back to 0.51 each time it came back: once more 0.55.
         activate(f2());
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f2()), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f2()), qPrintable(unsettled(f2())), kTimeout);
         f2()->HScroll1->setValue(1);
         f2()->HScroll1->setValue(2);
         QCOMPARE(shell->form2().Incr, 0.55);
         QTest::mouseClick(f2()->Command1, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f3), qPrintable(unsettled(f3)), kTimeout);
     }
 
     void wordInAFieldIsRefused() {
         Form3Window *w = shell->form3().ui();
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(w) && inFront(w), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            settledOn(w) && inFront(w),
+            qPrintable(QStringLiteral("in front %1 (%2); ").arg(inFront(w)).arg(pictureDifference) +
+                       unsettled(w)),
+            kTimeout);
         w->Text3->setText(QStringLiteral("dieci"));
         QString text;
         answerMessage(&text);
@@ -427,7 +576,7 @@ private slots:
     void plotShowsTheCurveWhereItBelongs() {
         QTest::mouseClick(shell->form3().ui()->Command2, Qt::LeftButton);
         Form4Window *w = shell->form4().ui();
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(w), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(settledOn(w), qPrintable(unsettled(w)), kTimeout);
         checkMaximized(w);
         const QSize size = w->surface->size();
         auto curveWhereItBelongs = [&] {
@@ -503,11 +652,40 @@ private slots:
         QTest::mouseClick(w->Command4, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(countColour(onScreen(w), paletteColour(3)) > 100, kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(countColour(onScreen(w), paletteColour(4)) > 100, kTimeout);
-        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        // Minimized and restored, Form4 still takes the user's clicks: "RIPRENDI" clicked.
+        if (desktop() != "weston") {
+            wm("xdotool", {"windowminimize", "--sync", id(w)});
+            QTRY_VERIFY_WITH_TIMEOUT(minimized(w), kTimeout);
+            activate(w);
+            QTRY_VERIFY2_WITH_TIMEOUT(settledOn(w) && inFront(w), qPrintable(unsettled(w)),
+                                      kTimeout);
+        }
+        const PressCounter counter(w->windowHandle());
+        int moves = 0;
+        if (!pointerBroughtOver(w->Command1, moves) && throughCompositor()) {
+            // The pointer taken off the compositor's window and back, as the walks do.
+            input({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("1010")});
+            pointerBroughtOver(w->Command1, moves);
+        }
+        if (!w->Command1->underMouse()) {
+            if (desktop() == "kwin-wayland")
+                QSKIP("KWin Wayland sends no pointer motion to an X11 window restored from "
+                      "minimized: the pointer never reaches Form4 (see the README)");
+            QFAIL(qPrintable(QStringLiteral("the pointer not over RIPRENDI after %1 moves, %2 "
+                                            "presses; ")
+                                 .arg(moves)
+                                 .arg(counter.presses) +
+                             unsettled(w)));
+        }
+        QVERIFY(input({QStringLiteral("click"), QStringLiteral("1")}));
         Form3Window *f3 = shell->form3().ui();
         if (desktop() == "weston")
             QSKIP("Weston cannot raise a window that asks for it: Form3 stays behind Form4");
-        QTRY_VERIFY_WITH_TIMEOUT(settledOn(f3), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            settledOn(f3),
+            qPrintable(QStringLiteral("presses that reached Form4: %1; ").arg(counter.presses) +
+                       unsettled(f3)),
+            kTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(
             onScreen(f3).pixel(f3->Text3->mapTo(f3, QPoint(f3->Text3->width() - 5, 8))),
             qRgb(255, 255, 255), kTimeout);
