@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "surface/vectorsurface.h"
 
+#include "surface/clipsegment.h"
 #include "surface/palette.h"
 
 #include <QPainter>
@@ -10,35 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Cuts the segment to the rectangle (Liang-Barsky); false when nothing of it is inside.
-bool cut(QPointF &a, QPointF &b, const QRectF &r) {
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
-    double t0 = 0, t1 = 1;
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0) {
-            if (q[k] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[k] / p[k];
-        if (p[k] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    const QPointF from = a;
-    a = from + t0 * QPointF(dx, dy);
-    b = from + t1 * QPointF(dx, dy);
-    return true;
-}
-
-} // namespace
+namespace {} // namespace
 
 VectorSurface::VectorSurface(QPainter &painter, QRgb foreground, const QRectF &view)
     : painter_(painter), foreground_(foreground), view_(view) {
@@ -94,8 +67,12 @@ void VectorSurface::line(float x1, float y1, float x2, float y2, std::optional<i
         !std::isfinite(b.y()))
         return;
     const double reach = penWidth_;
-    if (!cut(a, b, view_.adjusted(-reach, -reach, reach, reach)))
+    const QRectF within = view_.adjusted(-reach, -reach, reach, reach);
+    double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
+    if (!clipSegment(ax, ay, bx, by, within.left(), within.top(), within.right(), within.bottom()))
         return;
+    a = QPointF(ax, ay);
+    b = QPointF(bx, by);
     const bool dotted = penWidth_ == 1 && penStyle_ == PenStyle::Dotted;
     const QColor c = QColor::fromRgb(colour ? paletteColour(*colour) : foreground_);
     painter_.setPen(QPen(c, penWidth_, dotted ? Qt::DotLine : Qt::SolidLine,
