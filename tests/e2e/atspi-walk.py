@@ -149,8 +149,28 @@ TEXT1 = "Asse maggiore dell’ellisse A"
 VALUE = "object:property-change:accessible-value"
 DESCRIPTION = "object:property-change:accessible-description"
 
-# Form1: Enter on the keypad presses the focused "AVANTI".
-wait_for("Form1 with AVANTI focused", lambda: focused("Form1", "AVANTI"))
+
+
+def form1_state():
+    if application() is None:
+        return "the program not on the accessibility bus"
+    if window("Form1") is None:
+        return "no Form1 in the program's tree"
+    node = control("Form1", "AVANTI")
+    if node is None:
+        return "no AVANTI on Form1"
+    return "AVANTI not focused" if not has(node, Atspi.StateType.FOCUSED) else "AVANTI focused"
+
+
+# Form1: Enter on the keypad presses the focused "AVANTI". The program's start, its joining the
+# accessibility bus and the first reading of its tree are bounded by START; a loaded machine (the
+# build of another test beside this one) can take many times an idle one's second for them.
+START = 120
+try:
+    wait_for("Form1 with AVANTI focused", lambda: focused("Form1", "AVANTI"), timeout=START)
+except SystemExit:
+    print("atspi-walk: at the end of the wait: " + form1_state(), file=sys.stderr)
+    raise
 keys("KP_Enter")
 wait_for("Form2 with the bar focused", lambda: focused("Form2", BAR))
 
