@@ -9,6 +9,7 @@
 #include "support.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -17,6 +18,11 @@
 #include <memory>
 
 // Walks through the screens as a user would, clicking their buttons.
+
+// True when the window is the one that has the keyboard focus, as Qt has it.
+inline bool isActive(QWidget *w) {
+    return w != nullptr && QGuiApplication::focusWindow() == w->windowHandle();
+}
 
 inline Form2 &walkToCalibration(Shell &shell) {
     shell.start();

@@ -26,10 +26,6 @@ QImage onScreen(QWidget *w) {
     return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-bool isActive(QWidget *w) {
-    return w != nullptr && QGuiApplication::focusWindow() == w->windowHandle();
-}
-
 // The part of the window below its controls, where only the surface shows, in device pixels.
 QRect belowControls(QWidget *window, int controlsBottom) {
     const int top = qRound(controlsBottom * kRatio);

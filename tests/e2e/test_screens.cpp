@@ -221,10 +221,6 @@ QString wmSays(QWidget *w) {
                  QStringLiteral("_NET_CLIENT_LIST_STACKING")});
 }
 
-bool isActive(QWidget *w) {
-    return w != nullptr && QGuiApplication::focusWindow() == w->windowHandle();
-}
-
 // The window is in front: the server shows over it what Qt painted there.
 // The part of the window's client area that lies on its screen (a window manager may place a
 // window partly off it).
