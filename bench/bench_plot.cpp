@@ -24,8 +24,8 @@
 // event loop was held during those runs.
 
 #include "app/shell.h"
+#include "export/formats.h"
 #include "plot/bounds.h"
-#include "plot/figureexport.h"
 #include "plot/plotrecord.h"
 #include "plot/transition.h"
 #include "screens/form2.h"
@@ -217,7 +217,7 @@ public:
     explicit RecordShapes(Form4 &f) : f_(f), screen_(f.ui()->surface->raster()) {}
     QImage screen() const override { return screen_.image(); }
     QSize extent() const override { return screen_.size(); }
-    QImage page(QSize, double) override { return {}; }
+    std::optional<QImage> page(QSize, double) override { return std::nullopt; }
     std::uint64_t shapes(std::uint64_t enough) const override { return f_.record().shapes(enough); }
     void paintShapes(QPainter &painter) const override {
         VectorSurface shapes(painter, screen_.foreground(), QRectF(QPointF(), screen_.size()));
@@ -370,7 +370,7 @@ int main(int argc, char **argv) {
             RecordShapes figure(f);
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly) ||
-                !FigureExport::write(file, FigureExport::Format::Svg, figure).isEmpty())
+                !FigureExport::write(file, *FigureExport::formatOf(path), figure).isDone())
                 std::printf("not written\n");
             file.close();
             const double writeMs = clock.nsecsElapsed() / 1e6;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plot/figureexport.h"
+#include "export/formats.h"
+#include "export/page.h"
+#include "export/printing.h"
 #include "screens/progresswindow.h"
 #include "surface/palette.h"
 #include "surface/surfacewidget.h"
@@ -83,10 +85,11 @@ private:
     int error_;
 };
 
-// The test program, run again as its own child, saves one figure under a condition a process
-// can set only on itself: "fsize:N" (the largest file it may write, N bytes, or "half" the
-// figure's), "readonly" (its folder mounted read-only, in a mount namespace of its own),
-// "nobody" (no longer root) or "none". It prints the figure's size whole and the reason.
+// The test program, run again as its own child, saves one figure, or prints it to a PDF file as
+// the print dialog's "print to file" does, under a condition a process can set only on itself:
+// "fsize:N" (the largest file it may write, N bytes, or "half" the figure's), "readonly" (its
+// folder mounted read-only, in a mount namespace of its own), "nobody" (no longer root) or
+// "none". It prints the figure's size whole and the reason.
 constexpr char kChild[] = "--save-in-child";
 constexpr int kCannotArrange = 77;
 
@@ -122,8 +125,9 @@ bool mountReadOnly(const QByteArray &folder) {
 }
 
 int saveInChild(int argc, char **argv) {
-    if (argc != 5)
+    if (argc != 6)
         return 2;
+    const bool print = qstrcmp(argv[5], "print") == 0;
     const QByteArray condition = argv[2];
     const QString path = QString::fromLocal8Bit(argv[4]);
     if (condition == "readonly" &&
@@ -134,7 +138,15 @@ int saveInChild(int argc, char **argv) {
     const QString caption = QStringLiteral("A: 20 × 10");
     QBuffer whole;
     whole.open(QIODevice::WriteOnly);
-    if (!FigureExport::write(whole, FigureExport::formatOf(path), figure, caption).isEmpty())
+    FigureExport::PictureFigure picture(figure, caption);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    const FigureExport::Format *format = FigureExport::formatOf(path);
+    if (format == nullptr || !(print ? FigureExport::writePage(whole, picture, printer.pageLayout(),
+                                                               printer.resolution())
+                                     : FigureExport::write(whole, *format, picture))
+                                  .isDone())
         return 3;
     if (condition.startsWith("fsize:")) {
         const QByteArray n = condition.mid(6);
@@ -148,7 +160,8 @@ int saveInChild(int argc, char **argv) {
         if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
             return kCannotArrange;
     }
-    const QString reason = FigureExport::save(path, figure, caption);
+    const QString reason = print ? FigureExport::print(printer, picture).reason()
+                                 : FigureExport::save(path, picture).reason();
     std::printf("%lld\n%s\n", static_cast<long long>(whole.size()), reason.toUtf8().constData());
     return 0;
 }
@@ -566,7 +579,6 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
-        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
         QVERIFY(!form4.printOn(printer));
         QCOMPARE(messages->texts,
                  QStringList(QStringLiteral("Impossibile stampare la figura: il file «%1» non può "
@@ -578,20 +590,19 @@ private slots:
     // Through a device that fails after some bytes: the reason of its first failure, in Italian,
     // and nothing more written after it; with room enough, every byte.
     void aFailingDeviceGivesItsFirstReason_data() {
-        QTest::addColumn<FigureExport::Format>("format");
+        QTest::addColumn<QString>("suffix");
         QTest::addColumn<qint64>("room");
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("reason");
         const struct {
             const char *name;
-            FigureExport::Format format;
+            const char *suffix;
             qint64 middle; // bytes halfway through the file
-        } formats[] = {{"PNG", FigureExport::Format::Png, 1000},
-                       {"PDF", FigureExport::Format::Pdf, 3000}};
+        } formats[] = {{"PNG", "png", 1000}, {"PDF", "pdf", 3000}};
         for (const auto &f : formats) {
             auto row = [&](const char *name) -> QTestData & {
                 return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(f.name, name)))
-                       << f.format;
+                       << QString::fromLatin1(f.suffix);
             };
             row("full at once") << qint64(0) << ENOSPC << "spazio esaurito sul disco";
             row("full halfway") << f.middle << ENOSPC << "spazio esaurito sul disco";
@@ -605,21 +616,25 @@ private slots:
         }
     }
     void aFailingDeviceGivesItsFirstReason() {
-        QFETCH(FigureExport::Format, format);
+        QFETCH(QString, suffix);
         QFETCH(qint64, room);
         QFETCH(int, error);
         QFETCH(QString, reason);
         const QImage figure = testFigure(false);
         QBuffer whole;
         whole.open(QIODevice::WriteOnly);
-        QCOMPARE(FigureExport::write(whole, format, figure, "A: 20 × 10"), QString());
+        const FigureExport::Format &format = *FigureExport::formatOf("figura." + suffix);
+        QCOMPARE(FigureExport::write(whole, format, figure, "A: 20 × 10").reason(), QString());
         QVERIFY(whole.size() > room || reason.isEmpty());
 
         FailingDevice device(room, error);
-        QCOMPARE(FigureExport::write(device, format, figure, "A: 20 × 10"), reason);
+        const FigureExport::Outcome outcome =
+            FigureExport::write(device, format, figure, "A: 20 × 10");
+        QCOMPARE(outcome.reason(), reason);
+        QCOMPARE(outcome.isDone(), reason.isEmpty());
         QCOMPARE(device.failures, reason.isEmpty() ? 0 : 1);
         const QByteArray expected = reason.isEmpty() ? whole.data() : whole.data().left(room);
-        if (format == FigureExport::Format::Png) {
+        if (suffix == QLatin1String("png")) {
             QCOMPARE(device.taken, expected);
         } else {
             // A PDF holds the time it was made (and, with newer Qt, a new document id), so two
@@ -636,41 +651,47 @@ private slots:
         QTest::addColumn<QString>("figure");
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("through");
         const QString full = QStringLiteral("spazio esaurito sul disco");
-        QTest::newRow("PNG, under the buffer") << "figura.png"
-                                               << "small"
-                                               << "fsize:half" << full;
-        QTest::newRow("PNG, nothing fits") << "figura.png"
-                                           << "small"
-                                           << "fsize:0" << full;
-        QTest::newRow("PNG, past the buffer") << "figura.png"
-                                              << "noisy"
-                                              << "fsize:4096" << full;
-        QTest::newRow("PDF, under the buffer") << "figura.pdf"
-                                               << "small"
-                                               << "fsize:half" << full;
-        QTest::newRow("PDF, past the buffer") << "figura.pdf"
-                                              << "noisy"
-                                              << "fsize:4096" << full;
-        QTest::newRow("read-only") << "figura.png"
-                                   << "small"
-                                   << "readonly"
-                                   << "il disco è di sola lettura";
-        QTest::newRow("permission") << "figura.png"
-                                    << "small"
-                                    << "nobody"
-                                    << "permesso negato";
-        QTest::newRow("room enough") << "figura.pdf"
-                                     << "noisy"
-                                     << "none"
-                                     << "";
+        const QString readOnly = QStringLiteral("il disco è di sola lettura");
+        // The print dialog's "print to file" names the file in its reason.
+        const QString cannot = QStringLiteral("il file «%1» non può essere scritto (%2)");
+        const struct {
+            const char *row, *name, *figure, *condition;
+            QString reason;
+            const char *through;
+        } rows[] = {
+            {"PNG, under the buffer", "figura.png", "small", "fsize:half", full, "save"},
+            {"PNG, nothing fits", "figura.png", "small", "fsize:0", full, "save"},
+            {"PNG, past the buffer", "figura.png", "noisy", "fsize:4096", full, "save"},
+            {"PDF, under the buffer", "figura.pdf", "small", "fsize:half", full, "save"},
+            {"PDF, past the buffer", "figura.pdf", "noisy", "fsize:4096", full, "save"},
+            {"read-only", "figura.png", "small", "readonly", readOnly, "save"},
+            {"permission", "figura.png", "small", "nobody", "permesso negato", "save"},
+            {"room enough", "figura.pdf", "noisy", "none", "", "save"},
+            // Over an old PDF on a disk that fills up, as Qt's own PDF printer would leave a
+            // broken file.
+            {"print to file, under the buffer", "stampa.pdf", "small", "fsize:half",
+             cannot.arg("%1", full), "print"},
+            {"print to file, past the buffer", "stampa.pdf", "noisy", "fsize:4096",
+             cannot.arg("%1", full), "print"},
+            {"print to file, nothing fits", "stampa.pdf", "small", "fsize:0",
+             cannot.arg("%1", full), "print"},
+            {"print to file, read-only", "stampa.pdf", "small", "readonly",
+             cannot.arg("%1", readOnly), "print"},
+            {"print to file, room enough", "stampa.pdf", "noisy", "none", "", "print"},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(r.row) << r.name << r.figure << r.condition << r.reason << r.through;
     }
     void aFailedSaveKeepsTheOldFile() {
         QFETCH(QString, name);
         QFETCH(QString, figure);
         QFETCH(QString, condition);
         QFETCH(QString, reason);
+        QFETCH(QString, through);
         const QString path = dir.filePath(name);
+        reason = reason.arg(QDir::toNativeSeparators(path));
         const QByteArray old = QByteArray("il file di prima\n").repeated(40);
         {
             QFile file(path);
@@ -686,7 +707,8 @@ private slots:
                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup |
                                           QFileDevice::ReadOther | QFileDevice::ExeOther));
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {kChild, condition, figure, path});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {kChild, condition, figure, path, through});
         QVERIFY(child.waitForFinished(60000));
         QVERIFY(folder.setPermissions(open));
         if (child.exitCode() == kCannotArrange && condition == QLatin1String("readonly"))

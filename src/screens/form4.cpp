@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/form4.h"
 
-#include "plot/figureexport.h"
+#include "export/formats.h"
+#include "export/printing.h"
 #include "plot/plotrecord.h"
 #include "screens/controls.h"
 #include "screens/degrees.h"
@@ -173,7 +174,7 @@ public:
     // The page's picture has a pixel ratio of its dots per inch over the screen's 96, so that
     // pens and dots keep their size on paper, and the client area of each drawing is the
     // screen's scaled as the page's figure is to the screen's.
-    QImage page(QSize pixels, double dpi) override {
+    std::optional<QImage> page(QSize pixels, double dpi) override {
         const qreal ratio = dpi / 96;
         const QSize logical(static_cast<int>(std::ceil(pixels.width() / ratio)),
                             static_cast<int>(std::ceil(pixels.height() / ratio)));
@@ -216,34 +217,20 @@ void Form4::saveFigureAs() {
             folder = QDir::homePath();
         savePath_ = QDir(folder).filePath(QStringLiteral("curva-di-transizione.png"));
     }
-    const QString png = QStringLiteral("Immagine PNG (*.png)");
-    const QString pdf = QStringLiteral("Documento PDF (*.pdf)");
-    const QString svg = QStringLiteral("Disegno SVG (*.svg)");
+    const QStringList filters = FigureExport::filters();
     QFileDialog dialog(w, QStringLiteral("Salva immagine"), savePath_,
-                       QStringList{png, pdf, svg}.join(QStringLiteral(";;")));
+                       filters.join(QStringLiteral(";;")));
     dialog.setOption(QFileDialog::DontUseNativeDialog); // Qt's own, in the program's language
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without a suffix takes that of the kind of file chosen, at first the kind of
     // the last file saved.
-    auto suffixOf = [pdf, svg](const QString &filter) {
-        return filter == pdf   ? QStringLiteral("pdf")
-               : filter == svg ? QStringLiteral("svg")
-                               : QStringLiteral("png");
-    };
-    switch (FigureExport::formatOf(savePath_)) {
-    case FigureExport::Format::Pdf:
-        dialog.selectNameFilter(pdf);
-        break;
-    case FigureExport::Format::Svg:
-        dialog.selectNameFilter(svg);
-        break;
-    default:
-        dialog.selectNameFilter(png);
-    }
-    dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
-    QObject::connect(
-        &dialog, &QFileDialog::filterSelected, &dialog,
-        [&dialog, suffixOf](const QString &filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    const FigureExport::Format *last = FigureExport::formatOf(savePath_);
+    dialog.selectNameFilter(last != nullptr ? last->filter() : filters.constFirst());
+    dialog.setDefaultSuffix(FigureExport::formatOfFilter(dialog.selectedNameFilter()).suffix);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString &filter) {
+                         dialog.setDefaultSuffix(FigureExport::formatOfFilter(filter).suffix);
+                     });
     dialog.selectFile(savePath_);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -274,31 +261,30 @@ void Form4::printFigure() {
 
 bool Form4::printOn(QPrinter &printer) {
     return exportFigure(
-        [&printer](FigureExport::Figure &figure) {
-            return FigureExport::drawPage(printer, figure);
-        },
+        [&printer](FigureExport::Figure &figure) { return FigureExport::print(printer, figure); },
         QStringLiteral("Impossibile stampare la figura: %1."));
 }
 
 // Draws the figure anew from the record and hands it to `write`; a failure is told with its
 // reason put into `failure`, a cancel in the progress window is not told at all.
-bool Form4::exportFigure(const std::function<QString(FigureExport::Figure &)> &write,
+bool Form4::exportFigure(const std::function<FigureExport::Outcome(FigureExport::Figure &)> &write,
                          const QString &failure) {
     if (ui() == nullptr)
         return false;
     RecordFigure figure(*this);
-    const QString failed = write(figure);
-    if (failed.isEmpty())
-        return true;
-    if (failed != FigureExport::kCancelled)
-        shell_.message(failure.arg(failed));
-    return false;
+    const FigureExport::Outcome outcome = write(figure);
+    if (outcome.isFailed())
+        shell_.message(failure.arg(outcome.reason()));
+    return outcome.isDone();
 }
 
 namespace {
-// A value of the plot as the caption and the description write it.
+// A value of the plot as the caption and the description write it: as a field takes it back,
+// without digit grouping, so that a value read off a page or heard can be typed in again.
 QString n(double v) {
-    return QLocale().toString(v, 'g', 15);
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'g', 15);
 }
 } // namespace
 

@@ -10,7 +10,8 @@
 
 namespace FigureExport {
 class Figure;
-}
+class Outcome;
+} // namespace FigureExport
 class QLabel;
 class QLineEdit;
 class QPrinter;
@@ -55,8 +56,8 @@ public:
     void copyFigure();
     void saveFigureAs();
     void printFigure();
-    // Writes the picture to the file, PNG or PDF by its name; a failure shows a message naming
-    // the file and the reason. True when written.
+    // Writes the figure to the file, in the kind its name asks for (PNG, PDF or SVG); a failure
+    // shows a message naming the file and the reason. True when written.
     bool saveFigure(const QString &path);
     // Prints the page on a printer already chosen; a failure shows a message with the reason.
     // True when printed.
@@ -111,7 +112,7 @@ protected:
 
 private:
     class RecordFigure;
-    bool exportFigure(const std::function<QString(FigureExport::Figure &)> &write,
+    bool exportFigure(const std::function<FigureExport::Outcome(FigureExport::Figure &)> &write,
                       const QString &failure);
     QString savePath_;
     std::uint64_t parallelFrom_ = kParallelFrom;
