@@ -515,20 +515,64 @@ private slots:
             QVERIFY(onA(units(sh.points[0])) && onB(units(sh.points[1])));
         }
         QCOMPARE(levelLines, 18);
-        // The axes in the foreground colour: through O solid and 2 wide, through O' dotted.
+        // The axes in the foreground colour: through O solid and 2 wide, through O' dotted, each on
+        // the rows or columns of pixels the screen draws it on (the first at the arithmetic's
+        // pixel, less half the width), so that it shows as sharp: a 2-wide line on a pixel's edge,
+        // a 1-wide one on a pixel's middle.
         const QString axes = QColor::fromRgb(form4.ui()->surface->raster().foreground()).name();
         QStringList kinds;
-        for (const SvgShape &sh : shapes)
-            if (sh.kind == SvgShape::Path && sh.stroke == axes)
-                kinds << QStringLiteral("%1 %2 %3")
-                             .arg(units(sh.points[0]).x(), 0, 'f', 3)
-                             .arg(sh.strokeWidth)
-                             .arg(sh.dashes.isEmpty() ? "solid" : sh.dashes);
-        QCOMPARE(kinds, QStringList(
-                            {"0.000 2 solid", "-85.000 2 solid", "30.000 1 1,2", "-85.000 1 1,2"}));
+        const double arithmetic[] = {form4.CX * kx, form4.CY * ky, (form4.CX + 30) * kx,
+                                     (form4.CY - 20) * ky};
+        int k = 0;
+        for (const SvgShape &sh : shapes) {
+            if (sh.kind != SvgShape::Path || sh.stroke != axes)
+                continue;
+            const bool vertical = sh.points[0].x() == sh.points[1].x();
+            const double at = vertical ? sh.points[0].x() : sh.points[0].y();
+            const int width = qRound(sh.strokeWidth);
+            QCOMPARE(at, std::floor(arithmetic[k++]) - (width - 1) / 2 + width / 2.0);
+            kinds << QStringLiteral("%1 %2 %3")
+                         .arg(vertical ? "|" : "-")
+                         .arg(sh.strokeWidth)
+                         .arg(sh.dashes.isEmpty() ? "solid" : sh.dashes);
+        }
+        QCOMPARE(kinds, QStringList({"| 2 solid", "- 2 solid", "| 1 1,2", "- 1 1,2"}));
         QVERIFY(std::any_of(shapes.begin(), shapes.end(), [&](const SvgShape &sh) {
             return sh.kind == SvgShape::Text && sh.text == form4.figureCaption();
         }));
+    }
+
+    // Placed on a slide at its own size, the drawing fills ten inches across, and its caption
+    // reads at 14 points; the PNG opens at the size it had on the screen, at 100 % and at 200 %.
+    void theFilesOpenAtASizeThatReads() {
+        Form4 &form4 = walkToPlot(*shell);
+        const QString svg = dir.filePath("figura.svg");
+        QVERIFY(form4.saveFigure(svg));
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QVERIFY(xml.readNextStartElement() && xml.name() == QLatin1String("svg"));
+        const QString width = xml.attributes().value("width").toString();
+        QVERIFY2(width.endsWith("mm") && std::abs(width.chopped(2).toDouble() - 254) < 0.5,
+                 qPrintable(width));
+        const double unitsPerMm = form4.ui()->surface->raster().size().width() / 254.0;
+        double captionPoints = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+                captionPoints = xml.attributes().value("font-size").toDouble() / unitsPerMm / 25.4 * 72;
+        }
+        QVERIFY2(std::abs(captionPoints - 14) < 0.5, qPrintable(QString::number(captionPoints)));
+
+        for (qreal ratio : {1.0, 2.0}) {
+            QImage picture = testFigure(false);
+            picture.setDevicePixelRatio(ratio);
+            const QString png = dir.filePath(QStringLiteral("figura-%1.png").arg(ratio));
+            QVERIFY(FigureExport::save(png, picture, "A: 20 × 10").isDone());
+            const QImage saved(png);
+            QCOMPARE(saved.size(), picture.size());
+            QCOMPARE(saved.dotsPerMeterX(), qRound(96 * ratio / 0.0254));
+            QCOMPARE(saved.dotsPerMeterY(), qRound(96 * ratio / 0.0254));
+        }
     }
 
     // Beyond the shapes a slide program opens, no SVG: the message says so and suggests PDF, and
@@ -773,6 +817,33 @@ private slots:
         QVERIFY(filesIn(dir.filePath("cartella.png")).isEmpty());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("testo"));
+    }
+
+    // The caption and the spoken description write a value as the fields take it, without digit
+    // grouping, so that a number read off a page can be typed back in.
+    void theCaptionsNumbersCanBeTypedBack() {
+        Form4 &form4 = walkToPlot(*shell, {"1000000", "10", "10", "5", "9270,5", "145", "270"});
+        const QString caption = form4.figureCaption();
+        QVERIFY2(caption.startsWith(QStringLiteral("A: 1000000 × 10")), qPrintable(caption));
+        QVERIFY2(caption.contains(QStringLiteral("ALFA0: 9270,5")), qPrintable(caption));
+        QVERIFY(form4.figureDescription().contains(QStringLiteral("semiassi 1000000 e 10")));
+        const QRegularExpression values(QStringLiteral(
+            "A: (\\S+) × (\\S+)    B: (\\S+) × (\\S+) .*ALFA0: (\\S+)    ALFA1: (\\S+)    ALFAn: (\\S+)"));
+        const QRegularExpressionMatch m = values.match(caption);
+        QVERIFY2(m.hasMatch(), qPrintable(caption));
+        form4.Command1_Click();
+        settle();
+        Form3 &form3 = shell->form3();
+        const QList<QLineEdit *> fields = {form3.ui()->Text1, form3.ui()->Text2, form3.ui()->Text3,
+                                           form3.ui()->Text4, form3.ui()->Text6, form3.ui()->Text7,
+                                           form3.ui()->Text8};
+        for (int k = 0; k < fields.size(); ++k)
+            fields[k]->setText(m.captured(k + 1));
+        QTest::mouseClick(form3.ui()->Command2, Qt::LeftButton);
+        settle();
+        QCOMPARE(messages->texts, QStringList());
+        QCOMPARE(form3.VALa.value(), 1e6);
+        QCOMPARE(form3.ALFA0.value(), 9270.5);
     }
 
     // Qt's file dialog starts on curva-di-transizione.png in the Pictures folder (or the home

@@ -44,17 +44,20 @@ Outcome encodePdf(QIODevice &out, Figure &figure) {
 // ten inches wide, a slide's width less its margins, and the caption 14 points at that size, so
 // that both read on a slide as they are placed.
 Outcome encodeSvg(QIODevice &out, Figure &figure) {
+    const QSize extent = figure.extent();
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(std::max(1, qRound(14.0 * extent.width() / (10 * 72))));
+    const int line = QFontMetrics(font).height();
+    const QSize whole(extent.width(), extent.height() + 2 * line);
     QSvgGenerator svg;
     svg.setOutputDevice(&out);
-    const QSize extent = figure.extent();
-    svg.setResolution(std::max(1, qRound(extent.width() / 10.0)));
     svg.setTitle(QStringLiteral("Curva di transizione"));
     svg.setDescription(figure.caption());
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(14);
-    const int line = QFontMetrics(font, &svg).height();
-    const QSize whole(extent.width(), extent.height() + 2 * line);
-    svg.setSize(whole);
+    // The shapes keep the screen's logical pixels as their units; the drawing's own size is ten
+    // inches across.
+    constexpr int kDpi = 96;
+    svg.setResolution(kDpi);
+    svg.setSize(QSize(10 * kDpi, qRound(10.0 * kDpi * whole.height() / whole.width())));
     svg.setViewBox(QRect(QPoint(), whole));
     QPainter p;
     if (!p.begin(&svg))

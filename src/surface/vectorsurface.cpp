@@ -11,7 +11,16 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {} // namespace
+namespace {
+
+// Where the screen puts a line of that pen width along a row (or a column) at p: its pixels are
+// whole rows, the first at p's less half the width, so the line's middle falls on a pixel's edge
+// for an even width and on a pixel's middle for an odd one, and it shows as sharp as on screen.
+double onPixels(double p, int width) {
+    return std::floor(p) - (width - 1) / 2 + width / 2.0;
+}
+
+} // namespace
 
 VectorSurface::VectorSurface(QPainter &painter, QRgb foreground, const QRectF &view)
     : painter_(painter), foreground_(foreground), view_(view) {
@@ -71,6 +80,10 @@ void VectorSurface::line(float x1, float y1, float x2, float y2, std::optional<i
     double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
     if (!clipSegment(ax, ay, bx, by, within.left(), within.top(), within.right(), within.bottom()))
         return;
+    if (ay == by)
+        ay = by = onPixels(ay, penWidth_);
+    if (ax == bx)
+        ax = bx = onPixels(ax, penWidth_);
     a = QPointF(ax, ay);
     b = QPointF(bx, by);
     const bool dotted = penWidth_ == 1 && penStyle_ == PenStyle::Dotted;

@@ -14,7 +14,8 @@ class QPainter;
 
 // The drawing surface as vector shapes on a painter, an SVG generator's: the user scale spans a
 // client area of logical pixels, a dot is a square the pen's width across centred where the
-// coordinates put it, a line a path in the pen's width, dotted as on screen at width 1. Colours
+// coordinates put it, a line a path in the pen's width, dotted as on screen at width 1, and one
+// along a row or a column of pixels on the pixels the screen gives it. Colours
 // are the palette's, the foreground the one given, the background white. Only what reaches into
 // the view (in logical pixels) is painted, and lines are cut to it.
 class VectorSurface final : public ScaledSurface {
