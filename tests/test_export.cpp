@@ -846,6 +846,24 @@ private slots:
         QCOMPARE(form3.ALFA0.value(), 9270.5);
     }
 
+    // What the program tells of itself names every kind of file the save dialog offers.
+    void theDocumentsNameEveryFormat() {
+        const QDir source(QStringLiteral(CURVA_SOURCE_DIR));
+        const QStringList documents = {
+            "README.md", "debian/control", "resources/man/curva-transizione.1",
+            "resources/man/curva-transizione.it.1",
+            "resources/it.curvaditransizione.CurvaDiTransizione.metainfo.xml"};
+        for (const QString &name : documents) {
+            QFile file(source.filePath(name));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const FigureExport::Format &f : FigureExport::formats())
+                QVERIFY2(text.contains(QRegularExpression("\\b" + f.suffix + "\\b",
+                                                          QRegularExpression::CaseInsensitiveOption)),
+                         qPrintable(QStringLiteral("%1 does not name %2").arg(name, f.suffix)));
+        }
+    }
+
     // Qt's file dialog starts on curva-di-transizione.png in the Pictures folder (or the home
     // folder), then where the last file went, for the rest of the run.
     void saveDialogRemembersTheLastChoice() {
