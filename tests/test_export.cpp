@@ -32,6 +32,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -558,8 +559,10 @@ private slots:
         const double unitsPerMm = form4.ui()->surface->raster().size().width() / 254.0;
         double captionPoints = 0;
         while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
-                captionPoints = xml.attributes().value("font-size").toDouble() / unitsPerMm / 25.4 * 72;
+            if (xml.readNext() == QXmlStreamReader::StartElement &&
+                xml.name() == QLatin1String("text"))
+                captionPoints =
+                    xml.attributes().value("font-size").toDouble() / unitsPerMm / 25.4 * 72;
         }
         QVERIFY2(std::abs(captionPoints - 14) < 0.5, qPrintable(QString::number(captionPoints)));
 
@@ -827,8 +830,9 @@ private slots:
         QVERIFY2(caption.startsWith(QStringLiteral("A: 1000000 × 10")), qPrintable(caption));
         QVERIFY2(caption.contains(QStringLiteral("ALFA0: 9270,5")), qPrintable(caption));
         QVERIFY(form4.figureDescription().contains(QStringLiteral("semiassi 1000000 e 10")));
-        const QRegularExpression values(QStringLiteral(
-            "A: (\\S+) × (\\S+)    B: (\\S+) × (\\S+) .*ALFA0: (\\S+)    ALFA1: (\\S+)    ALFAn: (\\S+)"));
+        const QRegularExpression values(
+            QStringLiteral("A: (\\S+) × (\\S+)    B: (\\S+) × (\\S+) .*ALFA0: (\\S+)    ALFA1: "
+                           "(\\S+)    ALFAn: (\\S+)"));
         const QRegularExpressionMatch m = values.match(caption);
         QVERIFY2(m.hasMatch(), qPrintable(caption));
         form4.Command1_Click();
@@ -858,8 +862,8 @@ private slots:
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
             const QString text = QString::fromUtf8(file.readAll());
             for (const FigureExport::Format &f : FigureExport::formats())
-                QVERIFY2(text.contains(QRegularExpression("\\b" + f.suffix + "\\b",
-                                                          QRegularExpression::CaseInsensitiveOption)),
+                QVERIFY2(text.contains(QRegularExpression(
+                             "\\b" + f.suffix + "\\b", QRegularExpression::CaseInsensitiveOption)),
                          qPrintable(QStringLiteral("%1 does not name %2").arg(name, f.suffix)));
         }
     }
@@ -893,6 +897,44 @@ private slots:
         form4.saveFigureAs();
         QCOMPARE(started, chosen);
         QVERIFY(QFileInfo::exists(dir.filePath("seconda.pdf")));
+    }
+
+    // A home folder whose name is not UTF-8 (a Latin-1 "é"): the save starts there by its bytes
+    // and the figure is saved there.
+    void aHomeFolderNamedInLatin1TakesTheFigure() {
+        Form4 &form4 = walkToPlot(*shell);
+        const QByteArray home = QFile::encodeName(dir.path()) + "/h\xe9";
+        QVERIFY(::mkdir(home.constData(), 0700) == 0);
+        QVERIFY(::mkdir((home + "/Pictures").constData(), 0700) == 0);
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", home + "/.config");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (oldConfig.isNull())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        QTimer::singleShot(0, [] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+                QMetaObject::invokeMethod(dialog, "accept");
+        });
+        form4.saveFigureAs();
+        QCOMPARE(messages->texts, QStringList());
+        struct stat st;
+        QVERIFY(::stat((home + "/Pictures/curva-di-transizione.png").constData(), &st) == 0);
+        QVERIFY(st.st_size > 0);
+        // A folder of that name elsewhere, whose bytes Qt has lost: refused with the reason.
+        const QByteArray other = QFile::encodeName(dir.path()) + "/altra-\xe9";
+        QVERIFY(::mkdir(other.constData(), 0700) == 0);
+        const QString lost = QFile::decodeName(other) + "/figura.png";
+        QVERIFY(!form4.saveFigure(lost));
+        QCOMPARE(messages->texts.size(), 1);
+        QVERIFY2(messages->texts[0].endsWith("non è scritto in UTF-8 e il programma non può "
+                                             "ritrovarlo."),
+                 qPrintable(messages->texts[0]));
     }
 
     // "Documento PDF" chosen in the dialog, as a user does on its list of kinds, and a name typed

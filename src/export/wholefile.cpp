@@ -161,12 +161,25 @@ QByteArray newName(const QByteArray &path) {
 } // namespace
 
 QByteArray nameBytes(const QString &path) {
+    // The home folder as named, and as the file dialog gives it back, through any links.
     const QByteArray home = qgetenv("HOME");
-    const QString decoded = QDir::cleanPath(QFile::decodeName(home));
-    if (!home.isEmpty() && QFile::encodeName(decoded) != home &&
-        (path == decoded || path.startsWith(decoded + u'/')))
-        return home + QFile::encodeName(path.mid(decoded.size()));
+    QByteArray homes[2] = {home, {}};
+    if (char *real = home.isEmpty() ? nullptr : ::realpath(home.constData(), nullptr)) {
+        homes[1] = real;
+        ::free(real);
+    }
+    for (const QByteArray &bytes : homes) {
+        const QString decoded = QDir::cleanPath(QFile::decodeName(bytes));
+        if (!bytes.isEmpty() && QFile::encodeName(decoded) != bytes &&
+            (path == decoded || path.startsWith(decoded + u'/')))
+            return bytes + QFile::encodeName(path.mid(decoded.size()));
+    }
     return QFile::encodeName(path);
+}
+
+bool isFolder(const QString &path) {
+    struct stat st;
+    return ::stat(nameBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 Outcome writeChecked(QIODevice &device, const std::function<Outcome(QIODevice &)> &write) {

@@ -18,6 +18,9 @@ namespace FigureExport {
 // back.
 QByteArray nameBytes(const QString &path);
 
+// Whether the path names a folder, by the bytes of its name.
+bool isFolder(const QString &path);
+
 // Writes a file whole or not at all: `write` fills a new file beside the one named, which takes
 // the name only once every byte is on the disk; on any failure the file that was there before is
 // left as it was and no other file is left behind. A file that was there keeps its permissions, a

@@ -3,6 +3,7 @@
 
 #include "export/formats.h"
 #include "export/printing.h"
+#include "export/wholefile.h"
 #include "plot/plotrecord.h"
 #include "screens/controls.h"
 #include "screens/degrees.h"
@@ -213,7 +214,7 @@ void Form4::saveFigureAs() {
         return;
     if (savePath_.isEmpty()) {
         QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        if (!QFileInfo(folder).isDir())
+        if (!FigureExport::isFolder(folder))
             folder = QDir::homePath();
         savePath_ = QDir(folder).filePath(QStringLiteral("curva-di-transizione.png"));
     }
