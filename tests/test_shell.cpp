@@ -150,6 +150,34 @@ private slots:
         QCOMPARE(shell->form3().Miocolor, before);
     }
 
+    // As a message box goes, the window manager may hand the focus to another screen (or to
+    // none): the screen it was shown over becomes active again, and neither runs an activation
+    // for it. A switch the user makes afterwards runs one as ever.
+    void aScreenTheWindowManagerPicksAfterAMessageIsNoActivation() {
+        walkToPlot();
+        QTest::mouseClick(shell->form4().ui()->Command1, Qt::LeftButton); // RIPRENDI
+        settle();
+        activate(shell->form4());
+        const qint16 before = shell->form3().Miocolor;
+        Form3Window *f3 = shell->form3().ui();
+        setFieldColour(*f3->Text1, kFieldRejected);
+        messages->onShow = [&](const QString &) {
+            f3->activateWindow(); // the window manager's choice as the box goes
+            settle();
+        };
+        shell->message(QStringLiteral("messaggio"));
+        messages->onShow = nullptr;
+        settle();
+        QVERIFY(isActive(shell->form4().ui()));
+        QCOMPARE(shell->lastActiveScreen(), &shell->form4());
+        QCOMPARE(shell->form3().Miocolor, before);
+        QCOMPARE(fieldColour(*f3->Text1), kFieldRejected); // Form3's activation did not run
+
+        QTest::mouseClick(f3, Qt::LeftButton); // the user's own switch
+        activate(shell->form3());
+        QCOMPARE(fieldColour(*f3->Text1), kFieldNormal);
+    }
+
     void secondAvantiBringsBackTheSameCalibrationScreen() {
         shell->start();
         settle();

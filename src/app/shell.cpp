@@ -11,6 +11,8 @@
 #include "screens/messagebox.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -100,7 +102,68 @@ void Shell::endProgram() {
 }
 
 void Shell::message(const QString &text) {
+    Screen *owner = beginOver();
     messages_.show(text);
+    endOver(owner);
+}
+
+int Shell::runDialog(QDialog &dialog) {
+    Screen *owner = beginOver();
+    const int result = dialog.exec();
+    endOver(owner);
+    return result;
+}
+
+// While a window of the program that is no screen (a message box, a dialog) is open, and as it
+// goes, the window manager gives the focus to windows of its choice: not always back to the screen
+// it was shown over, and sometimes to none (KWin after the file dialog's own question). A screen
+// made active then is no screen the user switched to; the screen under the window is made active
+// again once it has gone, and until it is, or the user presses a key or a button on a screen, no
+// activation runs.
+Screen *Shell::beginOver() {
+    Screen *owner = returning_ != nullptr ? returning_ : lastActive_;
+    if (owner != nullptr && returning_ == nullptr)
+        qApp->installEventFilter(this);
+    returning_ = owner;
+    ++over_;
+    return owner;
+}
+
+void Shell::endOver(Screen *owner) {
+    if (--over_ > 0 || owner == nullptr)
+        return;
+    if (ending_ || owner->window() == nullptr ||
+        QGuiApplication::focusWindow() == owner->window()->windowHandle()) {
+        stopReturning();
+        return;
+    }
+    QWidget *w = owner->window();
+    w->raise();
+    w->activateWindow();
+}
+
+void Shell::stopReturning() {
+    if (returning_ == nullptr)
+        return;
+    returning_ = nullptr;
+    qApp->removeEventFilter(this);
+}
+
+bool Shell::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+    case QEvent::NonClientAreaMouseButtonPress:
+        if (auto *widget = qobject_cast<QWidget *>(watched);
+            over_ == 0 && widget != nullptr &&
+            screenOf(widget->window()->windowHandle()) != nullptr)
+            stopReturning();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Shell::runTask(LongTask &task, const QString &text) {
@@ -138,7 +201,14 @@ void Shell::focusWindowChanged(QWindow *window) {
     if (ending_ || window == nullptr || tasks_.running())
         return;
     Screen *screen = screenOf(window);
-    if (screen == nullptr || screen == lastActive_)
+    if (screen == nullptr)
+        return;
+    if (returning_ != nullptr) {
+        if (screen != returning_ || over_ > 0)
+            return;
+        stopReturning();
+    }
+    if (screen == lastActive_)
         return;
     lastActive_ = screen;
     if (!screen->hasActivation())

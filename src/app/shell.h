@@ -53,6 +53,8 @@ public:
     // Shows a message and returns once the user has closed it.
     void message(const QString &text) override;
 
+    int runDialog(QDialog &dialog) override;
+
     // Runs the task and returns once it has finished or been cancelled. A task that takes longer
     // than TaskRunner::kProgressDelay shows the progress window meanwhile. Until it returns no
     // screen takes input, what is clicked or typed at them is dropped, and no screen becomes
@@ -69,8 +71,14 @@ public:
     // The screen whose window was the program's last active screen window.
     Screen *lastActiveScreen() const { return lastActive_; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void focusWindowChanged(QWindow *window);
+    Screen *beginOver();
+    void endOver(Screen *owner);
+    void stopReturning();
     Screen *screenOf(const QWindow *window) const;
     std::array<Screen *, 4> screens() const;
 
@@ -78,6 +86,10 @@ private:
     Quit quit_;
     bool ending_ = false;
     Screen *lastActive_ = nullptr;
+    // The screen that a message box or a dialog was shown over, made active again once it has
+    // gone, until it is or the user acts on a screen; and how many such windows are open.
+    Screen *returning_ = nullptr;
+    int over_ = 0;
     ActivationGate *gate_;
     TaskRunner tasks_;
     std::unique_ptr<Form1> form1_;

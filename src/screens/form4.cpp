@@ -233,7 +233,7 @@ void Form4::saveFigureAs() {
                          dialog.setDefaultSuffix(FigureExport::formatOfFilter(filter).suffix);
                      });
     dialog.selectFile(savePath_);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (shell_.runDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
     savePath_ = path;
@@ -255,7 +255,7 @@ void Form4::printFigure() {
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(QStringLiteral("Curva di transizione"));
     QPrintDialog dialog(&printer, w);
-    if (dialog.exec() != QDialog::Accepted)
+    if (shell_.runDialog(dialog) != QDialog::Accepted)
         return;
     printOn(printer);
 }

@@ -8,6 +8,7 @@ class Form2;
 class Form3;
 class Form4;
 class LongTask;
+class QDialog;
 class Screen;
 
 // What a screen asks of the program around it: the other screens, showing one, a message, a long
@@ -29,6 +30,10 @@ public:
 
     // Shows a message and returns once the user has closed it.
     virtual void message(const QString &text) = 0;
+
+    // Runs a dialog of the active screen (the file or the print dialog) and returns its result
+    // once it is closed; that screen is then the active window again, with no activation run.
+    virtual int runDialog(QDialog &dialog) = 0;
 
     // Runs the task and returns once it has finished or been cancelled; meanwhile no screen takes
     // input.

@@ -643,6 +643,47 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(onScreen(w).copy(free) == saved.copy(free), kTimeout);
     }
 
+    // Saving over a file, "Sì" to the dialog's question: the plot screen is the active window
+    // again every time, with no activation run on the way (a window manager may hand the focus
+    // to another screen as the dialog and its question go).
+    void overwriteLeavesThePlotActive() {
+        Form4Window *w = shell->form4().ui();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("figura.png"));
+        QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(path));
+        const qsizetype drawn = shell->form4().record().entries().size();
+        for (int round = 0; round < 12; ++round) {
+            bool answered = false;
+            QTimer::singleShot(0, this, [path, &answered] {
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    qobject_cast<QFileDialog *>(QApplication::activeModalWidget()) != nullptr,
+                    kTimeout);
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+                QVERIFY(name != nullptr);
+                name->setText(path);
+                QTimer::singleShot(0, dialog, [&answered] {
+                    QTRY_VERIFY_WITH_TIMEOUT(
+                        qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr,
+                        kTimeout);
+                    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    QAbstractButton *yes = box->button(QMessageBox::Yes);
+                    QVERIFY(yes != nullptr);
+                    QTest::mouseClick(yes, Qt::LeftButton);
+                    answered = true;
+                });
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+            QVERIFY2(answered, qPrintable(QStringLiteral("round %1").arg(round)));
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                settledOn(w) && shell->lastActiveScreen() == &shell->form4(),
+                qPrintable(QStringLiteral("round %1: ").arg(round) + unsettled(w)), kTimeout);
+            QCOMPARE(shell->form4().record().entries().size(), drawn);
+        }
+        QCOMPARE(QImage(path).size(), w->surface->image().size());
+    }
+
     void levelLinesAndRiprendi() {
         Form4Window *w = shell->form4().ui();
         QTest::mouseClick(w->Command4, Qt::LeftButton);
