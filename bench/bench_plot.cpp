@@ -31,6 +31,7 @@
 #include "screens/form2.h"
 #include "screens/form3.h"
 #include "screens/form4.h"
+#include "screens/lesson.h"
 #include "screens/messagebox.h"
 #include "surface/surfacewidget.h"
 #include "surface/vectorsurface.h"
@@ -72,10 +73,10 @@ struct Program {
     Shell shell{messages, [] {}};
 
     explicit Program(const QString &alfa0) {
-        shell.showScreen(shell.form2());
+        shell.showScreen(ScreenId::Form2);
         QCoreApplication::processEvents();
         shell.form2().ui()->HScroll1->setValue(2);
-        shell.showScreen(shell.form3());
+        shell.showScreen(ScreenId::Form3);
         QCoreApplication::processEvents();
         shell.form3().ui()->Text6->setText(alfa0);
         shell.form3().Command2_Click();
@@ -98,7 +99,7 @@ Program &million() {
 void floor_arithmetic(benchmark::State &state) {
     Form4 &f = million().form4();
     const TransitionCurve curve{f.P1,         f.Va,         f.Vb,  f.Vc,  f.Vd,
-                                f.OX.value(), f.OY.value(), f.AF1, f.DIF, f.EDIF};
+                                f.lesson().OX.value(), f.lesson().OY.value(), f.AF1, f.DIF, f.EDIF};
     for (auto _ : state) {
         double E1 = 0;
         int plotted = 0;
@@ -301,7 +302,7 @@ LongRun longRun(Form4 &f, bool levelLines) {
 // The same steps' arithmetic on one core, in ns a step.
 double floorOf(Form4 &f) {
     const TransitionCurve curve{f.P1,         f.Va,         f.Vb,  f.Vc,  f.Vd,
-                                f.OX.value(), f.OY.value(), f.AF1, f.DIF, f.EDIF};
+                                f.lesson().OX.value(), f.lesson().OY.value(), f.AF1, f.DIF, f.EDIF};
     const std::uint64_t steps = transitionSteps(f.AF0);
     QElapsedTimer clock;
     clock.start();

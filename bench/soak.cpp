@@ -139,10 +139,10 @@ int main(int argc, char **argv) {
     const int runs = argc > 2 ? std::atoi(argv[2]) : 30;
     Silent messages;
     Shell shell(messages, [] {});
-    shell.showScreen(shell.form2());
+    shell.showScreen(ScreenId::Form2);
     QCoreApplication::processEvents();
     shell.form2().ui()->HScroll1->setValue(2);
-    shell.showScreen(shell.form3());
+    shell.showScreen(ScreenId::Form3);
     QCoreApplication::processEvents();
     Form3 &form3 = shell.form3();
     form3.Command2_Click();

@@ -30,12 +30,12 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), bar);
         QTest::keyClick(bar, Qt::Key_Right);
         QCOMPARE(bar->value(), 2);
-        QCOMPARE(form2.Incr, 0.55);
+        QCOMPARE(shell->lesson().Incr, 0.55);
         QCOMPARE(form2.ui()->Text1->text(), QStringLiteral("0,55"));
         QTest::keyClick(bar, Qt::Key_Right);
         QTest::keyClick(bar, Qt::Key_Left);
         QCOMPARE(bar->value(), 2);
-        QCOMPARE(form2.Incr, 0.55);
+        QCOMPARE(shell->lesson().Incr, 0.55);
         QTest::keyClick(bar, Qt::Key_End);
         QCOMPARE(bar->value(), 30);
         QTest::keyClick(bar, Qt::Key_Home);

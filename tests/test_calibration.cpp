@@ -32,7 +32,7 @@ private slots:
         Form2 &form2 = shell->form2();
         RecordingSurface surface;
         form2.P1 = 3.1415927f / 180.0f;
-        form2.Incr = 0.51;
+        shell->lesson().Incr = 0.51;
         form2.COORDINATE(surface);
 
         QCOMPARE(surface.scaleWidth(), 146367.359375f);
@@ -131,10 +131,10 @@ private slots:
     void activationResetsTheRatioAndDrawsTwice() {
         Form2 &form2 = openForm2();
         RecordingSurface surface;
-        form2.Incr = 0.9;
+        shell->lesson().Incr = 0.9;
         form2.ui()->HScroll1->setValue(5);
         form2.activate(surface);
-        QCOMPARE(form2.Incr, 0.51);
+        QCOMPARE(shell->lesson().Incr, 0.51);
         QCOMPARE(form2.P1, 3.1415927f / 180.0f);
         QCOMPARE(form2.ui()->Text1->text(), QStringLiteral("0,51"));
         QCOMPARE(form2.ui()->HScroll1->value(), 5);
@@ -148,7 +148,7 @@ private slots:
         form2.scrollChanged(2, surface);
         form2.scrollChanged(3, surface);
         QCOMPARE(surface.of(Op::Clear).size(), size_t(0));
-        QCOMPARE(form2.Incr, 3 * 0.02 + 0.51);
+        QCOMPARE(shell->lesson().Incr, 3 * 0.02 + 0.51);
         surface.ops.clear();
         form2.scrollChanged(2, surface);
         QCOMPARE(surface.ops.front().kind, Op::Clear);
@@ -241,7 +241,7 @@ private slots:
         QTest::keyClicks(w->Text1, QStringLiteral("9"));
         QTest::mouseClick(w->Command2, Qt::LeftButton);
         settle();
-        QCOMPARE(form2.Incr, 0.51);
+        QCOMPARE(shell->lesson().Incr, 0.51);
         QVERIFY(messages->texts.isEmpty());
         QVERIFY(shell->form3().window() == nullptr);
     }

@@ -343,7 +343,7 @@ private slots:
         QFETCH(bool, printed);
         QFETCH(int, dpi);
         Form4 &form4 = walkToPlot(*shell);
-        shell->form3().Miocolor = 3; // ellipses in cyan, apart from the axes' colour
+        shell->lesson().Miocolor = 3; // ellipses in cyan, apart from the axes' colour
         form4.Command2_Click();
         const QString path = dir.filePath("pagina.pdf");
         if (printed) {
@@ -846,8 +846,8 @@ private slots:
         QTest::mouseClick(form3.ui()->Command2, Qt::LeftButton);
         settle();
         QCOMPARE(messages->texts, QStringList());
-        QCOMPARE(form3.VALa.value(), 1e6);
-        QCOMPARE(form3.ALFA0.value(), 9270.5);
+        QCOMPARE(shell->lesson().VALa.value(), 1e6);
+        QCOMPARE(shell->lesson().ALFA0.value(), 9270.5);
     }
 
     // What the program tells of itself names every kind of file the save dialog offers.

@@ -52,12 +52,12 @@ class LongRunTest : public QObject, public ShellFixture {
     // given colour index, with runs spread over the pool from the given number of steps on.
     PlotState plotWith(Form4 &f, qint16 colour, bool levelLines, std::uint64_t parallelFrom) {
         f.setParallelFrom(parallelFrom);
-        shell->form3().Miocolor = colour;
+        shell->lesson().Miocolor = colour;
         raster(f).clear();
         f.plot(raster(f));
         if (levelLines)
             f.CALCOLA(raster(f), true);
-        return {raster(f).picture().copy(), shell->form3().Miocolor, f.E1, raster(f).penWidth()};
+        return {raster(f).picture().copy(), shell->lesson().Miocolor, f.E1, raster(f).penWidth()};
     }
 
 private slots:
@@ -249,11 +249,11 @@ private slots:
              {std::numeric_limits<std::uint64_t>::max(), std::uint64_t(0)}) {
             f.setParallelFrom(parallelFrom);
             f.AF0 = plotted - 1; // every step of the default curve is plotted
-            shell->form3().Miocolor = static_cast<qint16>(colour - 1); // CALCOLA moves it on
+            shell->lesson().Miocolor = static_cast<qint16>(colour - 1); // CALCOLA moves it on
             raster(f).clear();
             raster(f).setPenWidth(penBefore);
             f.CALCOLA(raster(f), levelLines);
-            QCOMPARE(shell->form3().Miocolor, qint16(colourAfter));
+            QCOMPARE(shell->lesson().Miocolor, qint16(colourAfter));
             QCOMPARE(raster(f).penWidth(), penAfter == 0 ? penBefore : penAfter);
             QCOMPARE(countColour(raster(f).image(), paletteColour(colour + 1)) > 0, plotted > 0);
         }
@@ -287,7 +287,7 @@ private slots:
         RasterSurface serial(RasterSurface::Memory::Retained, table[0], table[17]);
         serial.setSize(before);
         for (RasterSurface *s : {&surface, &serial}) {
-            shell->form3().Miocolor = 4;
+            shell->lesson().Miocolor = 4;
             s->clear();
             f.plot(*s);
         }
@@ -298,7 +298,7 @@ private slots:
         f.EDIF = 90 / f.AF0;
         TransitionSetup setup;
         setup.curve = {f.P1,         f.Va,         f.Vb,  f.Vc,  f.Vd,
-                       f.OX.value(), f.OY.value(), f.AF1, f.DIF, f.EDIF};
+                       shell->lesson().OX.value(), shell->lesson().OY.value(), f.AF1, f.DIF, f.EDIF};
         setup.CX = f.CX;
         setup.CY = f.CY;
         setup.steps = transitionSteps(f.AF0);
@@ -344,7 +344,7 @@ private slots:
         RasterSurface &surface = raster(f);
         f.AF0 = 1e9;
         surface.clear();
-        shell->form3().Miocolor = 12;
+        shell->lesson().Miocolor = 12;
         bool sawProgress = false;
         bool closed = true;
         bool busyScreen = false, arrowOnProgress = false;
@@ -395,7 +395,7 @@ private slots:
         surface.clear();
         TransitionSetup setup;
         setup.curve = {f.P1,         f.Va,         f.Vb,  f.Vc,  f.Vd,
-                       f.OX.value(), f.OY.value(), f.AF1, f.DIF, f.EDIF};
+                       shell->lesson().OX.value(), shell->lesson().OY.value(), f.AF1, f.DIF, f.EDIF};
         setup.CX = f.CX;
         setup.CY = f.CY;
         setup.steps = done;
@@ -404,7 +404,7 @@ private slots:
         double E1 = 0;
         drawTransitionSteps(surface, setup, colour, E1);
         QVERIFY(surface.picture() == cancelled);
-        QCOMPARE(shell->form3().Miocolor, colour);
+        QCOMPARE(shell->lesson().Miocolor, colour);
         QCOMPARE(E1, f.E1);
         QVERIFY(countColour(surface.image(), paletteColour(2)) > 100);
         QVERIFY(messages->texts.isEmpty());

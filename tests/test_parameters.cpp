@@ -112,24 +112,24 @@ private slots:
         struct Reader {
             QLineEdit *box;
             void (Form3::*read)();
-            FieldValue Form3::*value;
+            FieldValue Lesson::*value;
         };
         const QHash<QString, Reader> readers = {
-            {"Text1", {w->Text1, &Form3::LeggiText1, &Form3::VALa}},
-            {"Text2", {w->Text2, &Form3::LeggiText2, &Form3::VALb}},
-            {"Text3", {w->Text3, &Form3::LeggiText3, &Form3::VALc}},
-            {"Text4", {w->Text4, &Form3::LeggiText4, &Form3::VALd}},
-            {"Text6", {w->Text6, &Form3::LeggiText6, &Form3::ALFA0}},
-            {"Text7", {w->Text7, &Form3::LeggiText7, &Form3::ALFA1}},
-            {"Text8", {w->Text8, &Form3::LeggiText8, &Form3::ALFAn}}};
+            {"Text1", {w->Text1, &Form3::LeggiText1, &Lesson::VALa}},
+            {"Text2", {w->Text2, &Form3::LeggiText2, &Lesson::VALb}},
+            {"Text3", {w->Text3, &Form3::LeggiText3, &Lesson::VALc}},
+            {"Text4", {w->Text4, &Form3::LeggiText4, &Lesson::VALd}},
+            {"Text6", {w->Text6, &Form3::LeggiText6, &Lesson::ALFA0}},
+            {"Text7", {w->Text7, &Form3::LeggiText7, &Lesson::ALFA1}},
+            {"Text8", {w->Text8, &Form3::LeggiText8, &Lesson::ALFAn}}};
         const Reader r = readers.value(field);
         watched = r.box;
 
         r.box->setText(QStringLiteral("-12,5"));
         (form3.*r.read)();
         QVERIFY(messages->texts.isEmpty());
-        QCOMPARE((form3.*r.value).value(), -12.5);
-        QVERIFY(!(form3.*r.value).isRejected());
+        QCOMPARE((shell->lesson().*r.value).value(), -12.5);
+        QVERIFY(!(shell->lesson().*r.value).isRejected());
         QCOMPARE(fieldColour(*r.box), kFieldNormal);
 
         r.box->setText(QStringLiteral("dieci"));
@@ -139,19 +139,19 @@ private slots:
         QCOMPARE(colourWhileShown, kFieldNormal);
         QCOMPARE(r.box->text(), QString());
         QCOMPARE(fieldColour(*r.box), kFieldRejected);
-        QVERIFY((form3.*r.value).isRejected());
+        QVERIFY((shell->lesson().*r.value).isRejected());
 
         // Read again without typing: the same message, still empty and red.
         (form3.*r.read)();
         QCOMPARE(messages->texts, (QStringList{message, message}));
         QCOMPARE(colourWhileShown, kFieldRejected);
-        QVERIFY((form3.*r.value).isRejected());
+        QVERIFY((shell->lesson().*r.value).isRejected());
 
         // Corrected: the number is stored, the field stays red until the next activation.
         r.box->setText(QStringLiteral("3"));
         (form3.*r.read)();
         QCOMPARE(messages->texts.size(), 2);
-        QCOMPARE((form3.*r.value).value(), 3.0);
+        QCOMPARE((shell->lesson().*r.value).value(), 3.0);
         QCOMPARE(fieldColour(*r.box), kFieldRejected);
         form3.Form_Activate();
         QCOMPARE(fieldColour(*r.box), kFieldNormal);
@@ -160,7 +160,7 @@ private slots:
         r.box->setText(QStringLiteral("1.000"));
         (form3.*r.read)();
         QCOMPARE(messages->texts, (QStringList{message, message, message}));
-        QVERIFY((form3.*r.value).isRejected());
+        QVERIFY((shell->lesson().*r.value).isRejected());
         QCOMPARE(fieldColour(*r.box), kFieldRejected);
     }
 
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(messages->texts, QStringList{QStringLiteral("Non Valido ALFA0=0 ")});
         QCOMPARE(box->text(), text);
         QCOMPARE(fieldColour(*box), kFieldRejected);
-        QVERIFY(form3.ALFA0.isRejected());
+        QVERIFY(shell->lesson().ALFA0.isRejected());
     }
 
     void zeroElsewhereIsANumber() {
@@ -188,8 +188,8 @@ private slots:
         form3.ui()->Text1->setText(QStringLiteral("0"));
         form3.LeggiText1();
         QVERIFY(messages->texts.isEmpty());
-        QVERIFY(!form3.VALa.isRejected());
-        QCOMPARE(form3.VALa.value(), 0.0);
+        QVERIFY(!shell->lesson().VALa.isRejected());
+        QCOMPARE(shell->lesson().VALa.value(), 0.0);
         QVERIFY(!FieldValue::number(0.0).isRejected());
         QVERIFY(FieldValue::rejected().isRejected());
     }
@@ -198,13 +198,13 @@ private slots:
         Form3 &form3 = openForm3();
         pressAvanti();
         QVERIFY(messages->texts.isEmpty());
-        QCOMPARE(form3.VALa.value(), 20.0);
-        QCOMPARE(form3.VALb.value(), 10.0);
-        QCOMPARE(form3.VALc.value(), 10.0);
-        QCOMPARE(form3.VALd.value(), 5.0);
-        QCOMPARE(form3.ALFA0.value(), 90.0);
-        QCOMPARE(form3.ALFA1.value(), 145.0);
-        QCOMPARE(form3.ALFAn.value(), 270.0);
+        QCOMPARE(shell->lesson().VALa.value(), 20.0);
+        QCOMPARE(shell->lesson().VALb.value(), 10.0);
+        QCOMPARE(shell->lesson().VALc.value(), 10.0);
+        QCOMPARE(shell->lesson().VALd.value(), 5.0);
+        QCOMPARE(shell->lesson().ALFA0.value(), 90.0);
+        QCOMPARE(shell->lesson().ALFA1.value(), 145.0);
+        QCOMPARE(shell->lesson().ALFAn.value(), 270.0);
         QVERIFY(shell->form4().window() != nullptr);
         QCOMPARE(shell->lastActiveScreen(), &shell->form4());
     }
@@ -218,10 +218,10 @@ private slots:
         w->Text7->setText(QStringLiteral("sette"));
         pressAvanti();
         QCOMPARE(messages->texts, QStringList{QStringLiteral("Asse Magg. di B non è un numero")});
-        QCOMPARE(form3.VALa.value(), 21.0);
-        QCOMPARE(form3.VALb.value(), 11.0);
-        QVERIFY(form3.VALc.isRejected());
-        QVERIFY(!form3.VALd.hasNumber() && !form3.ALFA1.hasNumber()); // not read
+        QCOMPARE(shell->lesson().VALa.value(), 21.0);
+        QCOMPARE(shell->lesson().VALb.value(), 11.0);
+        QVERIFY(shell->lesson().VALc.isRejected());
+        QVERIFY(!shell->lesson().VALd.hasNumber() && !shell->lesson().ALFA1.hasNumber()); // not read
         QCOMPARE(w->Text7->text(), QStringLiteral("sette"));
         QCOMPARE(fieldColour(*w->Text7), kFieldNormal);
         QVERIFY(shell->form4().window() == nullptr);
@@ -254,19 +254,19 @@ private slots:
         QFETCH(int, after);
         Form3 &form3 = openForm3();
         form3.ui()->Text6->setText(QStringLiteral("-1")); // no transition point: Miocolor + 1 only
-        form3.Miocolor = static_cast<qint16>(before);
+        shell->lesson().Miocolor = static_cast<qint16>(before);
         pressAvanti();
         QVERIFY(messages->texts.isEmpty());
         // The plot's first curve advanced the normalised index by one.
-        QCOMPARE(int(form3.Miocolor), after + 1);
+        QCOMPARE(int(shell->lesson().Miocolor), after + 1);
     }
 
     void rejectedAvantiLeavesTheColourIndex() {
         Form3 &form3 = openForm3();
-        form3.Miocolor = 9;
+        shell->lesson().Miocolor = 9;
         form3.ui()->Text8->clear();
         pressAvanti();
-        QCOMPARE(form3.Miocolor, qint16(9));
+        QCOMPARE(shell->lesson().Miocolor, qint16(9));
     }
 
     void layoutAsDesigned() {

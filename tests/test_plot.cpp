@@ -94,7 +94,7 @@ private slots:
     // The default plot: 361 steps of both ellipses, then 91 transition points.
     void defaultPlot() {
         Form4 &form4 = openPlot();
-        shell->form3().Miocolor = 0;
+        shell->lesson().Miocolor = 0;
         RecordingSurface s;
         form4.plot(s);
         const float cx = 85, cy = form4.CY;
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(curve.size(), size_t(91));
         for (const Op &p : curve)
             QCOMPARE(p.colour.value(), 2);
-        QCOMPARE(shell->form3().Miocolor, qint16(1));
+        QCOMPARE(shell->lesson().Miocolor, qint16(1));
         QCOMPARE(form4.EDIF, 1.0);
         QCOMPARE(form4.DIF, 125.0 / 90);
 
@@ -138,7 +138,7 @@ private slots:
         RecordingSurface s;
         form4.plot(s); // leaves the pen dotted
         s.ops.clear();
-        shell->form3().Miocolor = 5;
+        shell->lesson().Miocolor = 5;
         form4.CALCOLA(s, true);
         const auto lines = s.of(Op::Line);
         QCOMPARE(lines.size(), size_t(18));
@@ -184,7 +184,7 @@ private slots:
     void colourExampleAcrossPlots() {
         Form4 &form4 = openPlot();
         Form4Window *w = form4.ui();
-        shell->form3().Miocolor = 0;
+        shell->lesson().Miocolor = 0;
         RecordingSurface first;
         form4.plot(first); // as the first plot after start-up
         QCOMPARE(ellipsePoints(first).front().colour.value(), 0);
@@ -209,12 +209,12 @@ private slots:
                  0); // the earlier curve is gone
         QVERIFY(countColour(w->surface->image(), paletteColour(4)) > 0); // ellipses in 4
         QVERIFY(countColour(w->surface->image(), paletteColour(6)) > 0); // the new curve in 4 + 2
-        QCOMPARE(shell->form3().Miocolor, qint16(5));
+        QCOMPARE(shell->lesson().Miocolor, qint16(5));
     }
 
     void colourWrapsAfterTwelve() {
         Form4 &form4 = openPlot();
-        shell->form3().Miocolor = 12;
+        shell->lesson().Miocolor = 12;
         RecordingSurface s;
         form4.CALCOLA(s, true);
         const auto curve = curvePoints(s);
@@ -223,7 +223,7 @@ private slots:
             QCOMPARE(curve[k].colour.value(), 2);
         for (const Op &line : s.of(Op::Line))
             QCOMPARE(line.colour.value(), 3);
-        QCOMPARE(shell->form3().Miocolor, qint16(1));
+        QCOMPARE(shell->lesson().Miocolor, qint16(1));
     }
 
     void stepCountFollowsAlfa0_data() {
@@ -239,12 +239,12 @@ private slots:
         QFETCH(QString, alfa0);
         QFETCH(int, steps);
         Form4 &form4 = openPlot({"20", "10", "10", "5", alfa0, "145", "270"});
-        const qint16 before = shell->form3().Miocolor;
+        const qint16 before = shell->lesson().Miocolor;
         RecordingSurface s;
         form4.CALCOLA(s, false);
         QCOMPARE(curvePoints(s).size(), size_t(steps));
         if (steps == 0)
-            QCOMPARE(shell->form3().Miocolor, qint16(before + 1));
+            QCOMPARE(shell->lesson().Miocolor, qint16(before + 1));
     }
 
     // ALFA0 of 0.5: the one step blends with sin 180 degrees, which is 0 to rounding: A's point.
@@ -268,19 +268,19 @@ private slots:
 
     void noPointMeansNoWrapAndTheIndexClimbs() {
         Form4 &form4 = openPlot({"20", "10", "10", "5", "-10", "145", "270"});
-        shell->form3().Miocolor = 12;
+        shell->lesson().Miocolor = 12;
         RecordingSurface s;
         for (int k = 0; k < 6; ++k)
             form4.CALCOLA(s, true);
         QVERIFY(s.ops.empty());
-        QCOMPARE(shell->form3().Miocolor, qint16(18));
+        QCOMPARE(shell->lesson().Miocolor, qint16(18));
         // The next activation asks for colour 18; the window's surface wraps it to 2.
         form4.Form_Activate();
         QVERIFY(countColour(form4.ui()->surface->image(), paletteColour(18 % 16)) > 0);
         // At the 16-bit limit the index starts again from 0.
-        shell->form3().Miocolor = 32767;
+        shell->lesson().Miocolor = 32767;
         form4.CALCOLA(s, true);
-        QCOMPARE(shell->form3().Miocolor, qint16(0));
+        QCOMPARE(shell->lesson().Miocolor, qint16(0));
     }
 
     void wideEllipseLeavesGapsInBothEllipses() {
@@ -314,10 +314,10 @@ private slots:
 
     void rejectedCentreStopsTheActivation() {
         Form4 &form4 = openPlot();
-        const qint16 colour = shell->form3().Miocolor;
+        const qint16 colour = shell->lesson().Miocolor;
         const float cy = form4.CY;
         setCentre(form4, "abc", "xyz");
-        shell->form2().Incr = 1.11;
+        shell->lesson().Incr = 1.11;
         RecordingSurface s;
         form4.plot(s);
         QCOMPARE(messages->texts, QStringList{QStringLiteral("Asse OX non è un numero")});
@@ -325,7 +325,7 @@ private slots:
         QCOMPARE(fieldColour(*form4.ui()->Text1), kFieldRejected);
         QCOMPARE(form4.ui()->Text2->text(), QStringLiteral("xyz")); // not read
         QVERIFY(s.ops.empty());
-        QCOMPARE(shell->form3().Miocolor, colour);
+        QCOMPARE(shell->lesson().Miocolor, colour);
         QCOMPARE(form4.CY, cy);
 
         // Corrected, the field reads again and turns white; OY's turn comes.
@@ -371,13 +371,13 @@ private slots:
         QTest::mouseClick(form3.ui()->Command2, Qt::LeftButton);
         settle();
         messages->texts.clear();
-        const qint16 colour = form3.Miocolor;
+        const qint16 colour = shell->lesson().Miocolor;
         const double vd = form4.Vd;
         RecordingSurface s;
         form4.plot(s);
         QCOMPARE(messages->texts, QStringList{Form4::kInvalidParameters});
         QVERIFY(s.ops.empty());
-        QCOMPARE(form3.Miocolor, colour);
+        QCOMPARE(shell->lesson().Miocolor, colour);
         QCOMPARE(form4.Vd, vd);
     }
 
@@ -387,12 +387,12 @@ private slots:
         setCentre(form4, "30", "venti");
         form4.Form_Activate();
         messages->texts.clear();
-        const qint16 colour = shell->form3().Miocolor;
+        const qint16 colour = shell->lesson().Miocolor;
         RecordingSurface s;
         form4.CALCOLA(s, true);
         QCOMPARE(messages->texts, QStringList{QStringLiteral("Asse OY non è un numero")});
         QVERIFY(s.ops.empty());
-        QCOMPARE(shell->form3().Miocolor, colour);
+        QCOMPARE(shell->lesson().Miocolor, colour);
     }
 
     // Mended: sizes far beyond the screen never hand a coordinate that is not finite.

@@ -111,7 +111,7 @@ private slots:
              }},
             {"wrap12",
              [](Shell &shell, Form4 &f) {
-                 shell.form3().Miocolor = 11;
+                 shell.lesson().Miocolor = 11;
                  for (int k = 0; k < 5; ++k)
                      f.Command4_Click();
                  f.Form_Activate();
@@ -119,7 +119,7 @@ private slots:
             {"wrap16bit",
              [](Shell &shell, Form4 &f) {
                  // Runs without a plotted point carry the index up to its limit and past it.
-                 shell.form3().Miocolor = 32765;
+                 shell.lesson().Miocolor = 32765;
                  setAlfa0(shell, "-10");
                  f.Form_Activate();
                  f.Command4_Click();

@@ -104,7 +104,7 @@ private slots:
     // Form2's activation sets Incr back to 0.51; Form4's advances Miocolor with its curve.
     void activationRunsWhenComingFromAnotherScreen() {
         walkToPlot();
-        QCOMPARE(shell->form3().Miocolor, qint16(1));
+        QCOMPARE(shell->lesson().Miocolor, qint16(1));
 
         QTest::mouseClick(shell->form4().ui()->Command1, Qt::LeftButton); // RIPRENDI
         settle();
@@ -112,18 +112,18 @@ private slots:
         QCOMPARE(fieldColour(*shell->form3().ui()->Text1), kFieldNormal);
 
         activate(shell->form4()); // clicking the plot window
-        QCOMPARE(shell->form3().Miocolor, qint16(2));
+        QCOMPARE(shell->lesson().Miocolor, qint16(2));
 
-        shell->form2().Incr = 0.9;
+        shell->lesson().Incr = 0.9;
         activate(shell->form1()); // Form1 has no handler
         activate(shell->form2());
-        QCOMPARE(shell->form2().Incr, 0.51);
+        QCOMPARE(shell->lesson().Incr, 0.51);
         QCOMPARE(shell->form2().ui()->HScroll1->value(), 2); // the bar stays where it was
     }
 
     void noActivationFromOtherApplicationsOrMessageBoxes() {
         walkToPlot();
-        const qint16 before = shell->form3().Miocolor;
+        const qint16 before = shell->lesson().Miocolor;
 
         // Another application takes the focus, then the user comes back to the same window.
         QWindow other;
@@ -132,7 +132,7 @@ private slots:
         settle();
         QCOMPARE(QGuiApplication::focusWindow(), &other);
         activate(shell->form4());
-        QCOMPARE(shell->form3().Miocolor, before);
+        QCOMPARE(shell->lesson().Miocolor, before);
 
         // A message box opens over the plot and closes again.
         auto *box = new QWidget(nullptr, Qt::Dialog);
@@ -142,12 +142,12 @@ private slots:
         QCOMPARE(QGuiApplication::focusWindow(), box->windowHandle());
         delete box;
         activate(shell->form4());
-        QCOMPARE(shell->form3().Miocolor, before);
+        QCOMPARE(shell->lesson().Miocolor, before);
 
         // The screen that already is active: nothing either.
-        shell->showScreen(shell->form4());
+        shell->showScreen(ScreenId::Form4);
         settle();
-        QCOMPARE(shell->form3().Miocolor, before);
+        QCOMPARE(shell->lesson().Miocolor, before);
     }
 
     // As a message box goes, the window manager may hand the focus to another screen (or to
@@ -158,7 +158,7 @@ private slots:
         QTest::mouseClick(shell->form4().ui()->Command1, Qt::LeftButton); // RIPRENDI
         settle();
         activate(shell->form4());
-        const qint16 before = shell->form3().Miocolor;
+        const qint16 before = shell->lesson().Miocolor;
         Form3Window *f3 = shell->form3().ui();
         setFieldColour(*f3->Text1, kFieldRejected);
         messages->onShow = [&](const QString &) {
@@ -170,7 +170,7 @@ private slots:
         settle();
         QVERIFY(isActive(shell->form4().ui()));
         QCOMPARE(shell->lastActiveScreen(), &shell->form4());
-        QCOMPARE(shell->form3().Miocolor, before);
+        QCOMPARE(shell->lesson().Miocolor, before);
         QCOMPARE(fieldColour(*f3->Text1), kFieldRejected); // Form3's activation did not run
 
         QTest::mouseClick(f3, Qt::LeftButton); // the user's own switch
@@ -185,12 +185,12 @@ private slots:
         QTest::mouseClick(avanti, Qt::LeftButton);
         settle();
         QWidget *first = shell->form2().window();
-        shell->form2().Incr = 0.75;
+        shell->lesson().Incr = 0.75;
         activate(shell->form1());
         QTest::mouseClick(avanti, Qt::LeftButton);
         settle();
         QCOMPARE(shell->form2().window(), first);
-        QCOMPARE(shell->form2().Incr, 0.51);
+        QCOMPARE(shell->lesson().Incr, 0.51);
         int calibrationWindows = 0;
         for (QWidget *w : QApplication::topLevelWidgets())
             calibrationWindows += w->windowTitle() == QStringLiteral("Form2");
@@ -216,25 +216,25 @@ private slots:
         // Form3's window closed too: variables stay readable, a new window has default texts.
         form3.window()->close();
         settle();
-        QCOMPARE(form3.VALa.value(), 20.0);
-        QCOMPARE(shell->form2().Incr, 0.55);
-        shell->showScreen(form3);
+        QCOMPARE(shell->lesson().VALa.value(), 20.0);
+        QCOMPARE(shell->lesson().Incr, 0.55);
+        shell->showScreen(ScreenId::Form3);
         settle();
         QCOMPARE(form3.ui()->Text1->text(), QStringLiteral("20"));
         QVERIFY(form3.window()->isMaximized());
-        QCOMPARE(form3.VALa.value(), 20.0);
+        QCOMPARE(shell->lesson().VALa.value(), 20.0);
     }
 
     void esciEndsWithAllWindowsOpenAndNothingRunsOnTheWay() {
         walkToPlot();
-        const qint16 colour = shell->form3().Miocolor;
-        shell->form2().Incr = 0.77;
+        const qint16 colour = shell->lesson().Miocolor;
+        shell->lesson().Incr = 0.77;
         QTest::mouseClick(shell->form4().ui()->Command3, Qt::LeftButton);
         settle();
         QCOMPARE(quits, 1);
         QVERIFY(shell->ending());
-        QCOMPARE(shell->form3().Miocolor, colour);
-        QCOMPARE(shell->form2().Incr, 0.77);
+        QCOMPARE(shell->lesson().Miocolor, colour);
+        QCOMPARE(shell->lesson().Incr, 0.77);
         for (Screen *s : std::initializer_list<Screen *>{&shell->form1(), &shell->form2(),
                                                          &shell->form3(), &shell->form4()})
             QVERIFY(s->window() == nullptr || !s->window()->isVisible());

@@ -30,48 +30,57 @@ Shell::Shell(MessageBox &messages, Quit quit) : messages_(messages), quit_(std::
 Shell::~Shell() {
     ending_ = true;
     gate_->cancel();
-    for (Screen *s : screens()) {
-        if (s != nullptr)
+    for (const auto &s : screens_) {
+        if (s)
             delete s->window();
     }
 }
 
-// The screens made so far, null for the others.
-std::array<Screen *, 4> Shell::screens() const {
-    return {form1_.get(), form2_.get(), form3_.get(), form4_.get()};
+Screen &Shell::screen(ScreenId id) {
+    std::unique_ptr<Screen> &made = screens_[static_cast<std::size_t>(id)];
+    if (!made) {
+        switch (id) {
+        case ScreenId::Form1:
+            made = std::make_unique<Form1>(*this, lesson_);
+            break;
+        case ScreenId::Form2:
+            made = std::make_unique<Form2>(*this, lesson_);
+            break;
+        case ScreenId::Form3:
+            made = std::make_unique<Form3>(*this, lesson_);
+            break;
+        case ScreenId::Form4:
+            made = std::make_unique<Form4>(*this, lesson_);
+            break;
+        }
+    }
+    return *made;
 }
 
 Form1 &Shell::form1() {
-    if (!form1_)
-        form1_ = std::make_unique<Form1>(*this);
-    return *form1_;
+    return static_cast<Form1 &>(screen(ScreenId::Form1));
 }
 
 Form2 &Shell::form2() {
-    if (!form2_)
-        form2_ = std::make_unique<Form2>(*this);
-    return *form2_;
+    return static_cast<Form2 &>(screen(ScreenId::Form2));
 }
 
 Form3 &Shell::form3() {
-    if (!form3_)
-        form3_ = std::make_unique<Form3>(*this);
-    return *form3_;
+    return static_cast<Form3 &>(screen(ScreenId::Form3));
 }
 
 Form4 &Shell::form4() {
-    if (!form4_)
-        form4_ = std::make_unique<Form4>(*this);
-    return *form4_;
+    return static_cast<Form4 &>(screen(ScreenId::Form4));
 }
 
 void Shell::start() {
-    showScreen(form1());
+    showScreen(ScreenId::Form1);
 }
 
-void Shell::showScreen(Screen &screen) {
+void Shell::showScreen(ScreenId id) {
     if (ending_)
         return;
+    Screen &screen = this->screen(id);
     QWidget *w = nullptr;
     if (screen.ensureWindow()) {
         w = screen.window();
@@ -94,8 +103,8 @@ void Shell::showScreen(Screen &screen) {
 void Shell::endProgram() {
     ending_ = true;
     gate_->cancel();
-    for (Screen *s : screens()) {
-        if (s != nullptr && s->window() != nullptr)
+    for (const auto &s : screens_) {
+        if (s && s->window() != nullptr)
             s->window()->close();
     }
     quit_();
@@ -169,8 +178,8 @@ bool Shell::eventFilter(QObject *watched, QEvent *event) {
 void Shell::runTask(LongTask &task, const QString &text) {
     QWidget *owner = lastActive_ != nullptr ? lastActive_->window() : nullptr;
     QList<QWidget *> windows;
-    for (Screen *s : screens()) {
-        if (s != nullptr && s->window() != nullptr)
+    for (const auto &s : screens_) {
+        if (s && s->window() != nullptr)
             windows << s->window();
     }
     const bool first = !tasks_.running();
@@ -185,9 +194,9 @@ bool Shell::activationPending() const {
 }
 
 Screen *Shell::screenOf(const QWindow *window) const {
-    for (Screen *s : screens()) {
-        if (s != nullptr && s->window() != nullptr && s->window()->windowHandle() == window)
-            return s;
+    for (const auto &s : screens_) {
+        if (s && s->window() != nullptr && s->window()->windowHandle() == window)
+            return s.get();
     }
     return nullptr;
 }

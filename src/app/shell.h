@@ -2,6 +2,8 @@
 #pragma once
 
 #include "app/taskrunner.h"
+#include "screens/lesson.h"
+#include "screens/screen.h"
 #include "screens/screenhost.h"
 
 #include <QObject>
@@ -15,7 +17,6 @@ class LongTask;
 class MessageBox;
 class ProgressWindow;
 class QWindow;
-class Screen;
 class Form1;
 class Form2;
 class Form3;
@@ -35,17 +36,21 @@ public:
 
     // Each screen exists once; it is made the first time it is asked for and lives until the
     // shell goes.
-    Form1 &form1() override;
-    Form2 &form2() override;
-    Form3 &form3() override;
-    Form4 &form4() override;
+    Screen &screen(ScreenId id);
+    Form1 &form1();
+    Form2 &form2();
+    Form3 &form3();
+    Form4 &form4();
+
+    // What the screens share, for the whole run.
+    Lesson &lesson() { return lesson_; }
 
     // Opens the welcome screen as a normal window. Nothing else runs at start.
     void start();
 
     // Makes the screen's window if it has none, shows it, brings it to the front and makes it
     // the active window; its activation handler then runs by the activation rule.
-    void showScreen(Screen &screen) override;
+    void showScreen(ScreenId id) override;
 
     // Closes every window at once and stops; no handler runs on the way out.
     void endProgram() override;
@@ -80,7 +85,6 @@ private:
     void endOver(Screen *owner);
     void stopReturning();
     Screen *screenOf(const QWindow *window) const;
-    std::array<Screen *, 4> screens() const;
 
     MessageBox &messages_;
     Quit quit_;
@@ -92,8 +96,7 @@ private:
     int over_ = 0;
     ActivationGate *gate_;
     TaskRunner tasks_;
-    std::unique_ptr<Form1> form1_;
-    std::unique_ptr<Form2> form2_;
-    std::unique_ptr<Form3> form3_;
-    std::unique_ptr<Form4> form4_;
+    Lesson lesson_;
+    // The screens made so far, by their ScreenId.
+    std::array<std::unique_ptr<Screen>, kScreenCount> screens_;
 };

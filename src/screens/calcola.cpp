@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/transition.h"
 #include "plot/transitionrun.h"
-#include "screens/form3.h"
+#include "screens/lesson.h"
 #include "screens/form4.h"
 #include "screens/screenhost.h"
 #include "surface/rastersurface.h"
@@ -28,22 +28,18 @@ void Form4::CALCOLA(Surface &surface, bool levelLines) {
     calcola(surface, nullptr, levelLines);
 }
 
-void Form4::CALCOLA(RasterSurface &raster, bool levelLines) {
-    calcola(raster, &raster, levelLines);
-}
-
-void Form4::calcola(Surface &surface, RasterSurface *spreadOn, bool levelLines) {
+void Form4::calcola(Surface &surface, PlotRecord *record, bool levelLines) {
     // The centre of B comes from the last activation; if its field was rejected there, there is
     // no curve to draw.
-    if (OX.isRejected()) {
+    if (lesson_.OX.isRejected()) {
         shell_.message(kOXMessage);
         return;
     }
-    if (OY.isRejected()) {
+    if (lesson_.OY.isRejected()) {
         shell_.message(kOYMessage);
         return;
     }
-    qint16 &Miocolor = shell_.form3().Miocolor;
+    qint16 &Miocolor = lesson_.Miocolor;
     ++plotsSinceClear_;
     levelLinesSinceClear_ = levelLinesSinceClear_ || levelLines;
 
@@ -53,35 +49,39 @@ void Form4::calcola(Surface &surface, RasterSurface *spreadOn, bool levelLines) 
     DIF = (AFn - AF1) / AF0;
 
     TransitionSetup setup;
-    setup.curve = {P1, Va, Vb, Vc, Vd, OX.value(), OY.value(), AF1, DIF, EDIF};
+    setup.curve = {P1,   Va,  Vb, Vc, Vd, lesson_.OX.value(), lesson_.OY.value(),
+                   AF1, DIF, EDIF};
     setup.CX = CX;
     setup.CY = CY;
     setup.steps = transitionSteps(AF0);
     setup.levelLines = levelLines;
 
-    // The screen's picture keeps a record of the run, as far as it goes.
-    RasterSurface *screen = screenSurface(surface);
+    // The picture's record keeps the run, as far as it goes.
+    RasterSurface *raster = surface.asRaster();
     const std::optional<SurfaceSetting> before =
-        screen != nullptr ? std::optional(SurfaceSetting::of(*screen)) : std::nullopt;
+        record != nullptr && raster != nullptr ? std::optional(SurfaceSetting::of(*raster))
+                                               : std::nullopt;
     const qint16 colourAtStart = Miocolor;
 
-    if (spreadOn == nullptr || setup.steps <= parallelFrom_) {
+    // A long run on a picture is spread over the cores and leaves the event loop free; any other
+    // is drawn step by step here, before that would pay.
+    if (raster == nullptr || setup.steps <= parallelFrom_) {
         drawTransitionSteps(surface, setup, Miocolor, E1);
         if (before)
-            record_.addTransition(*before, setup, colourAtStart, std::nullopt);
+            record->addTransition(*before, setup, colourAtStart, std::nullopt);
         return;
     }
 
     // A long run goes on behind the progress window, and what it has drawn when it ends, or is
     // cancelled, is what its first steps drew: the colour index and the pen are left as those
     // steps left them.
-    TransitionRun run(*spreadOn, setup, Miocolor);
+    TransitionRun run(*raster, setup, Miocolor);
     shell_.runTask(run, levelLines ? kLevelRunText : kRunText);
     const TransitionOutcome &done = run.outcome();
     if (before) {
         TransitionSetup reached = setup;
         reached.steps = done.steps;
-        record_.addTransition(*before, reached, colourAtStart, done.plotted);
+        record->addTransition(*before, reached, colourAtStart, done.plotted);
     }
     E1 = done.E1;
     Miocolor = run.rule().colourIndexAfter(done.plotted);

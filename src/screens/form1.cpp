@@ -2,7 +2,6 @@
 #include "screens/form1.h"
 
 #include "screens/controls.h"
-#include "screens/form2.h"
 #include "screens/screenhost.h"
 #include "screens/twips.h"
 
@@ -32,5 +31,5 @@ QWidget *Form1::createWindow() {
 }
 
 void Form1::Command1_Click() {
-    shell_.showScreen(shell_.form2());
+    shell_.showScreen(ScreenId::Form2);
 }

@@ -3,7 +3,7 @@
 
 #include "screens/controls.h"
 #include "screens/degrees.h"
-#include "screens/form3.h"
+#include "screens/lesson.h"
 #include "screens/screenhost.h"
 #include "screens/twips.h"
 #include "surface/surfacewidget.h"
@@ -84,7 +84,7 @@ void Form2::Form_Activate() {
 
 void Form2::activate(Surface &surface) {
     P1 = kDegreeToRadian;
-    Incr = kStartRatio;
+    lesson_.Incr = kStartRatio;
     showRatio();
     COORDINATE(surface);
     TRACCIA(surface);
@@ -99,9 +99,9 @@ void Form2::scrollChanged(int value, Surface &surface) {
     const double ratio = value * kRatioStep + kStartRatio;
     // A taller figure would hide under the flatter ones drawn so far, so only then is the
     // picture cleared; moving right leaves the earlier figures on screen.
-    if (Incr > ratio)
+    if (lesson_.Incr > ratio)
         surface.clear();
-    Incr = ratio;
+    lesson_.Incr = ratio;
     showRatio();
     COORDINATE(surface);
     TRACCIA(surface);
@@ -111,7 +111,7 @@ void Form2::COORDINATE(Surface &surface) {
     surface.selectUnit(Surface::Unit::UserDefined);
     surface.setPenWidth(1);
     surface.setScaleWidth(kScaleWidth);
-    surface.setScaleHeight(toSingle(Incr * static_cast<double>(surface.scaleWidth())));
+    surface.setScaleHeight(toSingle(lesson_.Incr * static_cast<double>(surface.scaleWidth())));
     const float width = surface.scaleWidth();
     const float height = surface.scaleHeight();
     CX = width / 2 + 20000;
@@ -133,8 +133,8 @@ void Form2::TRACCIA(Surface &surface) {
 }
 
 void Form2::Command1_Click() {
-    if (Incr > kThreshold)
-        shell_.showScreen(shell_.form3());
+    if (lesson_.Incr > kThreshold)
+        shell_.showScreen(ScreenId::Form3);
     else
         shell_.message(QStringLiteral("Impostare la risoluzione SCHERMO"));
 }
@@ -149,9 +149,9 @@ QString Form2::ratioText(double ratio) {
 
 void Form2::showRatio() {
     if (Form2Window *w = ui()) {
-        const QString text = ratioText(Incr);
+        const QString text = ratioText(lesson_.Incr);
         w->Text1->setText(text);
-        w->HScroll1->showValue(Incr, text);
+        w->HScroll1->showValue(lesson_.Incr, text);
     }
 }
 

@@ -45,8 +45,8 @@ public:
     Form2Window *ui() const { return static_cast<Form2Window *>(window()); }
 
     // The screen's variables.
+    // (Incr, the ratio this screen finds, is the lesson's.)
     float P1 = 0.0f;
-    double Incr = 0.0;
     float CX = 0.0f;
     float CY = 0.0f;
     double XR = 0.0;

@@ -3,7 +3,7 @@
 
 #include "screens/controls.h"
 #include "screens/fieldreader.h"
-#include "screens/form4.h"
+#include "screens/lesson.h"
 #include "screens/screenhost.h"
 #include "screens/twips.h"
 
@@ -16,18 +16,18 @@ namespace {
 // Each field's reader: its field, its variable, its message, and whether zero is refused too.
 struct Reader {
     QLineEdit *Form3Window::*field;
-    FieldValue Form3::*variable;
+    FieldValue Lesson::*variable;
     const char *message;
     bool refuseZero = false;
 };
 const Reader kReaders[] = {
-    {&Form3Window::Text1, &Form3::VALa, "Asse Magg.di A non è un numero"},
-    {&Form3Window::Text2, &Form3::VALb, "Asse Min. di A non è un numero"},
-    {&Form3Window::Text3, &Form3::VALc, "Asse Magg. di B non è un numero"},
-    {&Form3Window::Text4, &Form3::VALd, "Asse Min. di B non è un numero"},
-    {&Form3Window::Text6, &Form3::ALFA0, "ALFA0 non è un numero", true},
-    {&Form3Window::Text7, &Form3::ALFA1, "ALFA1 non è un numero"},
-    {&Form3Window::Text8, &Form3::ALFAn, "ALFAn non è un numero"},
+    {&Form3Window::Text1, &Lesson::VALa, "Asse Magg.di A non è un numero"},
+    {&Form3Window::Text2, &Lesson::VALb, "Asse Min. di A non è un numero"},
+    {&Form3Window::Text3, &Lesson::VALc, "Asse Magg. di B non è un numero"},
+    {&Form3Window::Text4, &Lesson::VALd, "Asse Min. di B non è un numero"},
+    {&Form3Window::Text6, &Lesson::ALFA0, "ALFA0 non è un numero", true},
+    {&Form3Window::Text7, &Lesson::ALFA1, "ALFA1 non è un numero"},
+    {&Form3Window::Text8, &Lesson::ALFAn, "ALFAn non è un numero"},
 };
 
 } // namespace
@@ -107,31 +107,31 @@ void Form3::Command1_Click() {
 
 // The seven fields in order; the first that holds no number stops the way to the plot.
 void Form3::Command2_Click() {
-    for (int k = 0; k < kFieldCount; ++k) {
-        read(k);
-        if ((this->*kReaders[k].variable).isRejected())
+    const struct {
+        void (Form3::*read)();
+        FieldValue Lesson::*value;
+    } fields[] = {{&Form3::LeggiText1, &Lesson::VALa},  {&Form3::LeggiText2, &Lesson::VALb},
+                  {&Form3::LeggiText3, &Lesson::VALc},  {&Form3::LeggiText4, &Lesson::VALd},
+                  {&Form3::LeggiText6, &Lesson::ALFA0}, {&Form3::LeggiText7, &Lesson::ALFA1},
+                  {&Form3::LeggiText8, &Lesson::ALFAn}};
+    for (const auto &f : fields) {
+        (this->*f.read)();
+        if ((lesson_.*f.value).isRejected())
             return;
     }
+    qint16 &Miocolor = lesson_.Miocolor;
     if (Miocolor < 0)
         Miocolor = 0;
     if (Miocolor > 6)
         Miocolor = 0;
-    shell_.showScreen(shell_.form4());
+    shell_.showScreen(ScreenId::Form4);
 }
 
 void Form3::read(int k) {
     const Reader &r = kReaders[k];
     if (Form3Window *w = ui())
-        readField(*(w->*r.field), this->*r.variable, {QString::fromUtf8(r.message), r.refuseZero},
-                  shell_);
-}
-
-bool Form3::anyRejected() const {
-    for (const FieldValue *v : {&VALa, &VALb, &VALc, &VALd, &ALFA0, &ALFA1, &ALFAn}) {
-        if (v->isRejected())
-            return true;
-    }
-    return false;
+        readField(*(w->*r.field), lesson_.*r.variable,
+                  {QString::fromUtf8(r.message), r.refuseZero}, shell_);
 }
 
 void Form3::LeggiText1() {

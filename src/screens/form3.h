@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "screens/fieldvalue.h"
 #include "screens/screen.h"
-
-#include <QtGlobal>
 
 class QGroupBox;
 class QLabel;
@@ -51,15 +48,8 @@ public:
 
     Form3Window *ui() const { return static_cast<Form3Window *>(window()); }
 
-    // The screen's variables.
-    FieldValue VALa, VALb, VALc, VALd;
-    FieldValue ALFA0, ALFA1, ALFAn;
-    qint16 Miocolor = 0;
-
-    // True when one of the seven values holds the rejected mark.
-    bool anyRejected() const;
-
-    static constexpr int kFieldCount = 7;
+    // The seven values the readers write (VALa, VALb, VALc, VALd, ALFA0, ALFA1, ALFAn) and the
+    // colour index Miocolor are the lesson's.
 
 protected:
     QWidget *createWindow() override;

@@ -8,8 +8,7 @@
 #include "screens/controls.h"
 #include "screens/degrees.h"
 #include "screens/fieldreader.h"
-#include "screens/form2.h"
-#include "screens/form3.h"
+#include "screens/lesson.h"
 #include "screens/screenhost.h"
 #include "screens/twips.h"
 #include "surface/surfacewidget.h"
@@ -107,13 +106,13 @@ QWidget *Form4::createWindow() {
 
 void Form4::Form_Activate() {
     if (Form4Window *w = ui()) {
-        plot(w->surface->raster());
+        plotOn(w->surface->raster(), &lesson_.record);
         describeFigure();
     }
 }
 
 void Form4::Command1_Click() {
-    shell_.showScreen(shell_.form3());
+    shell_.showScreen(ScreenId::Form3);
 }
 
 void Form4::Command2_Click() {
@@ -130,7 +129,7 @@ void Form4::Command3_Click() {
 
 void Form4::Command4_Click() {
     if (Form4Window *w = ui()) {
-        CALCOLA(w->surface->raster(), true);
+        calcola(w->surface->raster(), &lesson_.record, true);
         describeFigure();
     }
 }
@@ -144,12 +143,12 @@ void Form4::readCentreField(QLineEdit *field, FieldValue &variable, const QStrin
 
 void Form4::LeggiText1() {
     if (Form4Window *w = ui())
-        readCentreField(w->Text1, OX, kOXMessage);
+        readCentreField(w->Text1, lesson_.OX, kOXMessage);
 }
 
 void Form4::LeggiText2() {
     if (Form4Window *w = ui())
-        readCentreField(w->Text2, OY, kOYMessage);
+        readCentreField(w->Text2, lesson_.OY, kOYMessage);
 }
 
 void Form4::copyFigure() {
@@ -169,7 +168,7 @@ public:
     QSize extent() const override { return screen_.size(); }
     QString caption() const override { return form4_.figureCaption(); }
     std::uint64_t shapes(std::uint64_t enough) const override {
-        return form4_.record_.shapes(enough);
+        return form4_.lesson_.record.shapes(enough);
     }
 
     // The page's picture has a pixel ratio of its dots per inch over the screen's 96, so that
@@ -185,7 +184,7 @@ public:
                            screen_.foreground());
         page.setDevicePixelRatio(ratio);
         RecordDrawing drawing(
-            form4_.record_, page,
+            form4_.lesson_.record, page,
             [&](const SurfaceSetting &s) {
                 page.setSize(QSize(qRound(s.size.width() * kx), qRound(s.size.height() * ky)));
             },
@@ -199,7 +198,7 @@ public:
 
     void paintShapes(QPainter &painter) const override {
         VectorSurface shapes(painter, screen_.foreground(), QRectF(QPointF(), screen_.size()));
-        drawRecord(form4_.record_, shapes,
+        drawRecord(form4_.lesson_.record, shapes,
                    [&](const SurfaceSetting &s) { shapes.setSize(s.size); });
     }
 
@@ -292,7 +291,7 @@ QString n(double v) {
 QString Form4::figureCaption() const {
     return QStringLiteral("A: %1 × %2    B: %3 × %4    O′: (%5; %6)    ALFA0: %7    ALFA1: %8    "
                           "ALFAn: %9")
-        .arg(n(Va), n(Vb), n(Vc), n(Vd), n(OX.value()), n(OY.value()), n(AF0), n(AF1), n(AFn));
+        .arg(n(Va), n(Vb), n(Vc), n(Vd), n(lesson_.OX.value()), n(lesson_.OY.value()), n(AF0), n(AF1), n(AFn));
 }
 
 QString Form4::figureDescription() const {
@@ -305,7 +304,7 @@ QString Form4::figureDescription() const {
     return QStringLiteral("Ellisse A di semiassi %1 e %2, centrata nell’origine O; ellisse B di "
                           "semiassi %3 e %4, centrata in O′ (%5; %6). Curva di transizione da A "
                           "a B con ALFA0 %7, ALFA1 %8, ALFAn %9. ")
-               .arg(n(Va), n(Vb), n(Vc), n(Vd), n(OX.value()), n(OY.value()), n(AF0), n(AF1),
+               .arg(n(Va), n(Vb), n(Vc), n(Vd), n(lesson_.OX.value()), n(lesson_.OY.value()), n(AF0), n(AF1),
                     n(AFn)) +
            piled + QStringLiteral(" dall’ultima cancellazione; ") +
            (levelLinesSinceClear_ ? QStringLiteral("con le linee di livello.")
@@ -314,14 +313,13 @@ QString Form4::figureDescription() const {
 
 // A new or cleared picture holds no plot.
 void Form4::forgetPlots() {
-    record_.clear();
+    lesson_.record.clear();
     plotsSinceClear_ = 0;
     levelLinesSinceClear_ = false;
 }
 
-RasterSurface *Form4::screenSurface(Surface &surface) const {
-    Form4Window *w = ui();
-    return w != nullptr && &surface == &w->surface->raster() ? &w->surface->raster() : nullptr;
+const PlotRecord &Form4::record() const {
+    return lesson_.record;
 }
 
 void Form4::describeFigure() {
@@ -333,40 +331,36 @@ void Form4::plot(Surface &surface) {
     plotOn(surface, nullptr);
 }
 
-void Form4::plot(RasterSurface &raster) {
-    plotOn(raster, &raster);
-}
-
-void Form4::plotOn(Surface &surface, RasterSurface *spreadOn) {
+void Form4::plotOn(Surface &surface, PlotRecord *record) {
     LeggiText1();
-    if (OX.isRejected())
+    if (lesson_.OX.isRejected())
         return;
     LeggiText2();
-    if (OY.isRejected())
+    if (lesson_.OY.isRejected())
         return;
-    Form3 &form3 = shell_.form3();
-    if (form3.anyRejected()) {
+    if (lesson_.anyParameterRejected()) {
         shell_.message(kInvalidParameters);
         return;
     }
 
     P1 = kDegreeToRadian;
-    Va = form3.VALa.value();
-    Vb = form3.VALb.value();
-    Vc = form3.VALc.value();
-    Vd = form3.VALd.value();
-    AF0 = form3.ALFA0.value();
-    AF1 = form3.ALFA1.value();
-    AFn = form3.ALFAn.value();
+    Va = lesson_.VALa.value();
+    Vb = lesson_.VALb.value();
+    Vc = lesson_.VALc.value();
+    Vd = lesson_.VALd.value();
+    AF0 = lesson_.ALFA0.value();
+    AF1 = lesson_.ALFA1.value();
+    AFn = lesson_.ALFAn.value();
 
-    const FigureValues values{P1, Va, Vb, Vc, Vd, OX.value(), OY.value(), shell_.form2().Incr};
-    if (RasterSurface *screen = screenSurface(surface))
-        record_.addFigure(SurfaceSetting::of(*screen), values, form3.Miocolor);
-    const FigureOrigin origin = drawFigure(surface, values, form3.Miocolor);
+    const FigureValues values{P1,   Va, Vb, Vc, Vd, lesson_.OX.value(), lesson_.OY.value(),
+                              lesson_.Incr};
+    if (RasterSurface *screen = record != nullptr ? surface.asRaster() : nullptr)
+        record->addFigure(SurfaceSetting::of(*screen), values, lesson_.Miocolor);
+    const FigureOrigin origin = drawFigure(surface, values, lesson_.Miocolor);
     CX = origin.CX;
     CY = origin.CY;
 
-    calcola(surface, spreadOn, false);
+    calcola(surface, record, false);
 }
 
 QList<ActivationListener *> Form4::activationListeners() const {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "plot/plotrecord.h"
-#include "screens/fieldvalue.h"
 #include "screens/screen.h"
 
 #include <cstdint>
@@ -12,11 +11,11 @@ namespace FigureExport {
 class Figure;
 class Outcome;
 } // namespace FigureExport
+class FieldValue;
 class QLabel;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
-class RasterSurface;
 class Surface;
 class SurfaceWidget;
 
@@ -70,21 +69,19 @@ public:
     // Where the file dialog starts: the folder and name chosen last in this run.
     QString savePath() const { return savePath_; }
 
-    // The plotting routines. levelLines is whether "Traccia linee di LIVELLO" reads as pressed,
-    // which holds exactly while its own press is handled. On any surface the curve is drawn step
-    // by step on this thread; on a raster a long run is spread over the pool instead.
+    // The plotting routines, on any surface. levelLines is whether "Traccia linee di LIVELLO"
+    // reads as pressed, which holds exactly while its own press is handled. A run of more than
+    // parallelFrom steps on a raster picture is spread over the pool, any other drawn step by
+    // step on this thread.
     void plot(Surface &surface);
-    void plot(RasterSurface &raster);
     void CALCOLA(Surface &surface, bool levelLines);
-    void CALCOLA(RasterSurface &raster, bool levelLines);
 
     // What the retained picture was drawn from since it was last cleared.
-    const PlotRecord &record() const { return record_; }
+    const PlotRecord &record() const;
 
     Form4Window *ui() const { return static_cast<Form4Window *>(window()); }
 
-    // The screen's variables.
-    FieldValue OX, OY;
+    // The screen's variables (OX and OY, read from its fields, are the lesson's).
     float P1 = 0.0f;
     double Va = 0, Vb = 0, Vc = 0, Vd = 0;
     double AF0 = 0, AF1 = 0, AFn = 0;
@@ -116,15 +113,13 @@ private:
                       const QString &failure);
     QString savePath_;
     std::uint64_t parallelFrom_ = kParallelFrom;
-    PlotRecord record_;
     int plotsSinceClear_ = 0;
     bool levelLinesSinceClear_ = false;
-    // spreadOn is the raster a long run may be spread over; without one, the run is serial.
-    void plotOn(Surface &surface, RasterSurface *spreadOn);
-    void calcola(Surface &surface, RasterSurface *spreadOn, bool levelLines);
+    // The drawing of an activation and of a transition run, kept in the record when given one:
+    // the screen's own picture keeps one.
+    void plotOn(Surface &surface, PlotRecord *record);
+    void calcola(Surface &surface, PlotRecord *record, bool levelLines);
     void forgetPlots();
-    // The screen's own surface, when that is the one drawn on; null for any other.
-    RasterSurface *screenSurface(Surface &surface) const;
     void describeFigure();
     void readCentreField(QLineEdit *field, FieldValue &variable, const QString &message);
 };

@@ -8,13 +8,15 @@
 
 class ActivationListener;
 class ScreenHost;
+struct Lesson;
 
 // One screen of the program: an object that lives for the whole run and holds the screen's
 // variables, and the window that shows it. The window can be closed by the user and is then made
-// anew, in its designed state, the next time the screen is shown.
+// anew, in its designed state, the next time the screen is shown. What it shares with the other
+// screens is in the lesson.
 class Screen {
 public:
-    explicit Screen(ScreenHost &shell) : shell_(shell) {}
+    Screen(ScreenHost &shell, Lesson &lesson) : shell_(shell), lesson_(lesson) {}
     virtual ~Screen();
     Screen(const Screen &) = delete;
     Screen &operator=(const Screen &) = delete;
@@ -27,6 +29,9 @@ public:
     virtual void Form_Activate() {}
     // What in the open window is told that an activation begins, before the handler runs.
     virtual QList<ActivationListener *> activationListeners() const { return {}; }
+
+    // The lesson the screens share.
+    Lesson &lesson() const { return lesson_; }
 
     // The open window, or null when it has not been made yet or was closed.
     QWidget *window() const { return window_.data(); }
@@ -42,8 +47,9 @@ protected:
     // shares.
     void prepareTopLevel(QWidget *window, QSize clientArea) const;
 
-    // The program around the screen.
+    // The program around the screen, and the lesson the screens share.
     ScreenHost &shell_;
+    Lesson &lesson_;
 
 private:
     QPointer<QWidget> window_;

@@ -3,27 +3,21 @@
 
 #include <QString>
 
-class Form1;
-class Form2;
-class Form3;
-class Form4;
 class LongTask;
 class QDialog;
-class Screen;
 
-// What a screen asks of the program around it: the other screens, showing one, a message, a long
-// task behind the progress window, and the end of the program.
+// The program's screens, by what they are.
+enum class ScreenId { Form1, Form2, Form3, Form4 };
+inline constexpr int kScreenCount = 4;
+
+// What a screen asks of the program around it: showing a screen, a message, a dialog, a long task
+// behind the progress window, and the end of the program.
 class ScreenHost {
 public:
-    // Each screen exists once; it is made the first time it is asked for.
-    virtual Form1 &form1() = 0;
-    virtual Form2 &form2() = 0;
-    virtual Form3 &form3() = 0;
-    virtual Form4 &form4() = 0;
-
     // Shows the screen's window, made if it has none, in front and active; its activation
-    // handler runs once the window is shown.
-    virtual void showScreen(Screen &screen) = 0;
+    // handler runs once the window is shown. Each screen exists once; it is made the first time
+    // it is shown.
+    virtual void showScreen(ScreenId screen) = 0;
 
     // Closes every window at once and stops; no handler runs on the way out.
     virtual void endProgram() = 0;

@@ -115,6 +115,7 @@ public:
 
     int penWidth() const { return penWidth_; }
     PenStyle penStyle() const { return penStyle_; }
+    RasterSurface *asRaster() override { return this; }
     bool isRetained() const { return memory_ == Memory::Retained; }
     QRgb background() const { return table_.front(); }
     QRgb foreground() const { return table_.back(); }

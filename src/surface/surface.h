@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 
+class RasterSurface;
+
 // The drawing surface on which the calibration and plot screens draw: a canvas with a user scale
 // (origin at the top-left corner, x to the right, y downwards), a pen, points, lines and clear.
 // Coordinates are single-precision user units; what falls outside the client area does not show.
@@ -34,6 +36,10 @@ public:
                       std::optional<int> colour = std::nullopt) = 0;
     // Paints everything in the background colour; scale and pen stay.
     virtual void clear() = 0;
+
+    // The picture of pixels this surface draws into, which a long run can spread over the cores;
+    // none for a surface that only takes the operations one at a time.
+    virtual RasterSurface *asRaster() { return nullptr; }
 };
 
 // The one rounding of a double-precision result to the single precision in which coordinates are

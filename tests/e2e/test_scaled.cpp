@@ -179,7 +179,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(showsThePicture(w, w->surface, area), kTimeout);
 
         const QImage shown = onScreen(w).copy(area);
-        const QRgb curve = paletteColour(shell->form3().Miocolor + 1);
+        const QRgb curve = paletteColour(shell->lesson().Miocolor + 1);
         int whole = 0, odd = 0;
         for (const Piece &p : piecesOf(shown, curve)) {
             QVERIFY2(p.count >= 36,
@@ -200,7 +200,7 @@ private slots:
         Form4Window *w = shell->form4().ui();
         QTest::mouseClick(w->Command4, Qt::LeftButton);
         const QRect area = belowControls(w, 161);
-        const QRgb line = paletteColour(shell->form3().Miocolor + 2);
+        const QRgb line = paletteColour(shell->lesson().Miocolor + 2);
         QTRY_VERIFY_WITH_TIMEOUT(countColour(onScreen(w).copy(area), line) > 200, kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(showsThePicture(w, w->surface, area), kTimeout);
         const QImage shown = onScreen(w).copy(area);

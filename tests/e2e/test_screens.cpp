@@ -496,7 +496,7 @@ private slots:
         QTest::mouseClick(shell->form1().window()->findChild<QPushButton *>("Command1"),
                           Qt::LeftButton);
         QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f2()), qPrintable(unsettled(f2())), kTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(shell->form2().Incr, 0.51, kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(shell->lesson().Incr, 0.51, kTimeout);
         QString text;
         QRect over;
         answerMessage(&text, &over);
@@ -544,7 +544,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f2()), qPrintable(unsettled(f2())), kTimeout);
         f2()->HScroll1->setValue(1);
         f2()->HScroll1->setValue(2);
-        QCOMPARE(shell->form2().Incr, 0.55);
+        QCOMPARE(shell->lesson().Incr, 0.55);
         QTest::mouseClick(f2()->Command1, Qt::LeftButton);
         QTRY_VERIFY2_WITH_TIMEOUT(settledOn(f3), qPrintable(unsettled(f3)), kTimeout);
     }
@@ -592,7 +592,7 @@ private slots:
             return true;
         };
         QTRY_VERIFY2_WITH_TIMEOUT(inFront(w) && curveWhereItBelongs(),
-                                  qPrintable(QString("ratio %1").arg(shell->form2().Incr)),
+                                  qPrintable(QString("ratio %1").arg(shell->lesson().Incr)),
                                   kTimeout);
     }
 
