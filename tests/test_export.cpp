@@ -634,6 +634,21 @@ private slots:
         QCOMPARE(filesIn(dir.path()), QStringList("cartella.pdf"));
     }
 
+    // A printer the printing system does not know (here, where no printing system runs, Qt
+    // turns it into a PDF printer with no file): told, with its reason, nothing printed.
+    void anUnknownPrinterIsTold() {
+        Form4 &form4 = walkToPlot(*shell);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(QStringLiteral("nessuna-stampante"));
+        QVERIFY(!form4.printOn(printer));
+        QCOMPARE(messages->texts,
+                 QStringList(printer.outputFormat() == QPrinter::PdfFormat
+                                 ? "Impossibile stampare la figura: nessuna stampante è "
+                                   "disponibile."
+                                 : "Impossibile stampare la figura: la stampante non è valida."));
+    }
+
     // Through a device that fails after some bytes: the reason of its first failure, in Italian,
     // and nothing more written after it; with room enough, every byte.
     void aFailingDeviceGivesItsFirstReason_data() {

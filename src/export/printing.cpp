@@ -24,6 +24,9 @@ Outcome print(QPrinter &printer, Figure &figure) {
         return Outcome::failed(QStringLiteral("il file «%1» non può essere scritto (%2)")
                                    .arg(QDir::toNativeSeparators(file), written.reason()));
     }
+    // Where no printing system runs, Qt makes every printer a PDF printer without a file.
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return Outcome::failed(QStringLiteral("nessuna stampante è disponibile"));
     if (!printer.isValid())
         return Outcome::failed(QStringLiteral("la stampante non è valida"));
     const QPrinterInfo info(printer);
