@@ -4,7 +4,7 @@
 #include "screens/controls.h"
 #include "screens/form2.h"
 #include "screens/screenhost.h"
-#include "screens/twips.h"
+#include "surface/twips.h"
 
 #include <QPushButton>
 

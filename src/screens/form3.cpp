@@ -5,7 +5,7 @@
 #include "screens/fieldreader.h"
 #include "screens/form4.h"
 #include "screens/screenhost.h"
-#include "screens/twips.h"
+#include "surface/twips.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

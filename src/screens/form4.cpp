@@ -9,7 +9,7 @@
 #include "screens/form2.h"
 #include "screens/form3.h"
 #include "screens/screenhost.h"
-#include "screens/twips.h"
+#include "surface/twips.h"
 #include "surface/surfacewidget.h"
 #include "surface/vectorsurface.h"
 

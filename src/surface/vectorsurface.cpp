@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {} // namespace
-
 VectorSurface::VectorSurface(QPainter &painter, QRgb foreground, const QRectF &view)
     : painter_(painter), foreground_(foreground), view_(view) {
     updateMapping();
