@@ -59,3 +59,22 @@ function(curva_library name)
         curva_use_flags(${name}_headers)
     endif()
 endfunction()
+
+# The include rule checked over every source of the folders given, at each build in which one of
+# them has changed: no #include "../…" (cmake/includerule.cmake).
+function(curva_include_rule)
+    set(files)
+    foreach(folder ${ARGN})
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h
+             ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+        list(APPEND files ${found})
+    endforeach()
+    set(stamp ${CMAKE_BINARY_DIR}/include-rule.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" -DSTAMP=${stamp}
+                -P ${CMAKE_SOURCE_DIR}/cmake/includerule.cmake
+        DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/includerule.cmake
+        COMMENT "Checking the include rule"
+        VERBATIM)
+    add_custom_target(include_rule ALL DEPENDS ${stamp})
+endfunction()

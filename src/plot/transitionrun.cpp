@@ -176,7 +176,7 @@ void TransitionRun::pointPass(Chunk &c) const {
         if (!plottedPoint(p, setup_.CX, setup_.CY, x, y))
             continue;
         const std::uint32_t key = pointsOnly_ ? 1 : pointKey(base + k);
-        geometry_.dot(x, y, 3, [&](int px, int py) {
+        geometry_.dot(x, y, TransitionRule::kPointPen, [&](int px, int py) {
             raise(px, py, key);
             c.box.add(px, py);
         });

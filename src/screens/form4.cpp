@@ -10,7 +10,7 @@
 #include "screens/fieldreader.h"
 #include "screens/lesson.h"
 #include "screens/screenhost.h"
-#include "screens/twips.h"
+#include "surface/twips.h"
 #include "surface/surfacewidget.h"
 #include "surface/vectorsurface.h"
 

@@ -1,39 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "surface/linerasterizer.h"
 
+#include "surface/clipsegment.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
-
-namespace {
-
-// Cuts the segment to min <= a <= max on one axis, moving the other coordinate b along the line;
-// false when nothing of it is inside.
-bool clipAxis(double &a1, double &b1, double &a2, double &b2, double min, double max) {
-    if (a1 < min) {
-        if (a2 <= min)
-            return false;
-        b1 += (b2 - b1) / (a2 - a1) * (min - a1);
-        a1 = min;
-    } else if (a1 > max) {
-        if (a2 >= max)
-            return false;
-        b1 += (b2 - b1) / (a2 - a1) * (max - a1);
-        a1 = max;
-    }
-    if (a2 < min) {
-        b2 += (b2 - b1) / (a2 - a1) * (min - a2);
-        a2 = min;
-    } else if (a2 > max) {
-        b2 += (b2 - b1) / (a2 - a1) * (max - a2);
-        a2 = max;
-    }
-    return true;
-}
-
-} // namespace
 
 LineRasterizer::LineRasterizer(const std::vector<double> &dashes, int across)
     : across_(std::max(1, across)) {

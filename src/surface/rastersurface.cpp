@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "surface/rastersurface.h"
 
+#include "platform/outwards.h"
 #include "surface/clipsegment.h"
 #include "surface/palette.h"
 
@@ -146,11 +147,7 @@ void RasterSurface::applyRatio(qreal ratio) {
 QRect RasterSurface::toDevice(const QRect &logical) const {
     if (ratio_ == 1.0 || logical.isEmpty())
         return logical;
-    const int left = static_cast<int>(std::floor(logical.left() * ratio_));
-    const int top = static_cast<int>(std::floor(logical.top() * ratio_));
-    const int right = static_cast<int>(std::ceil((logical.right() + 1) * ratio_));
-    const int bottom = static_cast<int>(std::ceil((logical.bottom() + 1) * ratio_));
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    return roundedOutwards(logical, [this](int edge) { return edge * ratio_; });
 }
 
 // The user scale spans the client area's picture pixels.
