@@ -10,7 +10,7 @@ LSAN := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp:print_suppressi
 QUIET := -- --no-print-directory
 
 .PHONY: all deps test-deps build program build-dev run test test-default test-sanitize fuzz-build fuzz-replay \
-        fuzz bench soak screenshots package test-package test-desktops clean
+        fuzz bench soak screenshots dist package test-package test-desktops clean
 
 all: build
 
@@ -74,6 +74,12 @@ fuzz: fuzz-build
 	rm -rf build-fuzz/corpus && mkdir -p build-fuzz/corpus && cp -r tests/fuzz/corpus/* build-fuzz/corpus/
 	$(LSAN) ./build-fuzz/tests/fuzz/fuzz_field_reader -max_total_time=$(FUZZ_TIME) build-fuzz/corpus/field
 	$(LSAN) ./build-fuzz/tests/fuzz/fuzz_plot -max_total_time=$(FUZZ_TIME) -timeout=30 build-fuzz/corpus/plot
+
+# The release's source tarball, build/dist/curva-transizione-VERSION.tar.xz, from the commit
+# DIST_REF (HEAD unless given, e.g. DIST_REF=v1.1.0): the same bytes from the same commit.
+DIST_REF ?= HEAD
+dist:
+	@bash scripts/dist build/dist $(DIST_REF)
 
 # The Debian source package and the binary packages built from it by dpkg-buildpackage, as
 # Debian builds them (debian/), from a copy of the working tree: all of it in build/deb/.
