@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The flags every target of the project is built with, and the libraries of one source folder each.
 
-# Warnings, and either the sanitizers or Debian's hardening, as dpkg-buildflags gives it with
-# hardening=+all: a position-independent executable, stack protection, checked string and memory
-# functions, relocations read-only and bound at start. Linked PRIVATE by every target.
+# Warnings, and either the sanitizers or, with CURVA_HARDENING, Debian's hardening as
+# dpkg-buildflags gives it with hardening=+all: a position-independent executable, stack
+# protection, checked string and memory functions, relocations read-only and bound at start. A
+# package build turns CURVA_HARDENING off and passes its distribution's flags, which already hold
+# these. Linked PRIVATE by every target.
 add_library(curva_flags INTERFACE)
 target_compile_options(curva_flags INTERFACE -Wall -Wextra $<$<BOOL:${CURVA_WERROR}>:-Werror>)
 if(CURVA_SANITIZE OR CURVA_FUZZ)
@@ -11,7 +13,7 @@ if(CURVA_SANITIZE OR CURVA_FUZZ)
                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(curva_flags INTERFACE -fsanitize=address,undefined
                         -fno-sanitize-recover=all)
-else()
+elseif(CURVA_HARDENING)
     include(CheckPIESupported)
     check_pie_supported()
     target_compile_options(curva_flags INTERFACE -fstack-protector-strong -U_FORTIFY_SOURCE
