@@ -27,6 +27,7 @@
 #include "plot/bounds.h"
 #include "plot/figureexport.h"
 #include "plot/plotrecord.h"
+#include "plot/runpool.h"
 #include "plot/transition.h"
 #include "screens/form2.h"
 #include "screens/form3.h"
@@ -399,8 +400,7 @@ int main(int argc, char **argv) {
         std::printf(
             "ns/step floor (1e8 steps, one core) %.2f, long run %.2f, with level lines %.2f "
             "(%d threads)\n",
-            floor, points.nsPerStep, levels.nsPerStep,
-            QThreadPool::globalInstance()->maxThreadCount());
+            floor, points.nsPerStep, levels.nsPerStep, runPool().maxThreadCount());
         std::printf("ratio long/floor %.3f\n", points.nsPerStep / floor);
         std::printf("ratio long-levels/floor %.3f\n", levels.nsPerStep / floor);
         std::printf("longest stall ms %.1f\n",

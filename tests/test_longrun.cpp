@@ -4,6 +4,7 @@
 // cancelled from its progress window.
 #include "app/shell.h"
 #include "plot/repeatedsum.h"
+#include "plot/runpool.h"
 #include "plot/transitionrun.h"
 #include "screens/form3.h"
 #include "screens/form4.h"
@@ -273,7 +274,7 @@ private slots:
     void resizedRunKeepsItsScale() {
         QFETCH(bool, levelLines);
         // On two threads the serial drawing to compare with takes about as long as the run.
-        QThreadPool &pool = *QThreadPool::globalInstance();
+        QThreadPool &pool = runPool();
         const int threads = pool.maxThreadCount();
         pool.setMaxThreadCount(2);
         const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });

@@ -10,10 +10,13 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <malloc.h>
 
 namespace {
 
@@ -31,10 +34,22 @@ void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // Before the first thread starts. glibc gives each thread that allocates an arena of its own,
+    // up to eight a core, each a 64 MB reservation of address space: the long plots' pool threads
+    // alone would take one a core. Their allocations are a few small reports a chunk of steps, so
+    // they share one arena, and the main thread keeps its own.
+    mallopt(M_ARENA_MAX, 2);
     const QByteArray platform =
         chosenPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
+    // Qt draws its larger fills and image conversions on a thread pool, which would start a
+    // thread a core (up to 8 from Qt 6.6) with the first screens. From Qt 6.6 that pool is one of
+    // Qt's own, which this switch turns off, so that Qt paints on the calling thread; before, it
+    // is Qt's global pool, kept at one thread below. The long runs have their own pool.
+    if (!qEnvironmentVariableIsSet("QT_NO_GUI_THREADPOOL"))
+        qputenv("QT_NO_GUI_THREADPOOL", "1");
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
