@@ -14,15 +14,21 @@
 #include "surface/surfacewidget.h"
 #include "walk.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -41,6 +47,52 @@ struct PlotState {
     double E1 = 0;
     int penWidth = 0;
 };
+
+// The test program, run again as its own child, walks to the plot with a large picture, then
+// lets itself only a little more address space than it holds, and asks for more than that: a long
+// run's buffers, a larger picture, a page for a PDF file. It prints the messages given, a line
+// each, then whether the PDF file exists.
+constexpr char kShortChild[] = "--short-of-memory";
+
+// The address space the process holds, in bytes; 0 when it cannot be read.
+qint64 addressSpace() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+int shortOfMemoryChild(int argc, char **argv) {
+    if (argc != 3)
+        return 2;
+    QApplication app(argc, argv);
+    ShellFixture fixture;
+    fixture.makeShell();
+    Form4 &f = walkToPlot(*fixture.shell);
+    RasterSurface &raster = f.ui()->surface->raster();
+    raster.setSize(QSize(3000, 3000)); // 9 MB of picture, its keys would take 36 MB
+    settle();
+    const qint64 held = addressSpace();
+    const rlim_t limit = static_cast<rlim_t>(held + 12 * 1024 * 1024);
+    const struct rlimit r = {limit, limit};
+    if (held == 0 || setrlimit(RLIMIT_AS, &r) != 0)
+        return 77;
+    f.AF0 = 1e9;
+    f.CALCOLA(raster, true);
+    raster.setSize(QSize(6000, 6000));
+    settle();
+    const QString pdf = QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("p.pdf"));
+    f.saveFigure(pdf);
+    for (const QString &text : fixture.messages->texts)
+        std::printf("%s\n", text.toUtf8().constData());
+    std::printf("%s\n", QFileInfo::exists(pdf) ? "file" : "no file");
+    fixture.dropShell();
+    return 0;
+}
 
 } // namespace
 
@@ -434,7 +486,42 @@ private slots:
         QCOMPARE(*ProgressWindow::secondsLeft(25, 100, 2), 6.0);
         QCOMPARE(*ProgressWindow::secondsLeft(100, 100, 2), 0.0);
     }
+
+    // Where memory runs out, what the program asked for itself is refused with a message, and the
+    // program goes on: a long run's buffers (nothing drawn), a larger picture (the one there is
+    // stays), the page of a PDF file (no file).
+    void shortOfMemoryIsTold() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer holds terabytes of address space and stops at a refused malloc");
+#endif
+        QTemporaryDir dir;
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kShortChild), dir.path()});
+        QVERIFY(child.waitForFinished(120000));
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        if (child.exitCode() == 77)
+            QSKIP("the address space could not be limited here");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(err.right(2000)));
+        const QStringList out =
+            QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(out.size(), 4);
+        QVERIFY2(out[0].startsWith(QStringLiteral("Memoria insufficiente per tracciare la curva")),
+                 qPrintable(out[0]));
+        QCOMPARE(out[1], Screen::kPictureShortMessage);
+        QVERIFY2(out[2].endsWith(QStringLiteral("memoria insufficiente per disegnare la pagina.")),
+                 qPrintable(out[2]));
+        QCOMPARE(out[3], QStringLiteral("no file"));
+    }
 };
 
-QTEST_MAIN(LongRunTest)
+int main(int argc, char **argv) {
+    if (argc > 1 && qstrcmp(argv[1], kShortChild) == 0)
+        return shortOfMemoryChild(argc, argv);
+    QApplication app(argc, argv);
+    LongRunTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_longrun.moc"

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #ifdef Q_OS_UNIX
 #include <sys/statvfs.h>
@@ -240,11 +241,20 @@ QString drawPage(QPagedPaintDevice &device, Figure &figure) {
     // the figure is one of the device's.
     const double deviceDpi = device.logicalDpiX();
     const double dpi = pageDpi(deviceDpi);
-    const QImage drawn = figure.page(QSize(std::max(1, qRound(fitted.width() * dpi / deviceDpi)),
-                                           std::max(1, qRound(fitted.height() * dpi / deviceDpi))),
-                                     dpi);
+    const QString noMemory = QStringLiteral("memoria insufficiente per disegnare la pagina");
+    QImage drawn;
+    try {
+        drawn = figure.page(QSize(std::max(1, qRound(fitted.width() * dpi / deviceDpi)),
+                                  std::max(1, qRound(fitted.height() * dpi / deviceDpi))),
+                            dpi);
+    } catch (const std::bad_alloc &) {
+        return noMemory;
+    }
     if (drawn.isNull())
         return kCancelled;
+    drawn = drawn.convertToFormat(QImage::Format_RGB32);
+    if (drawn.isNull())
+        return noMemory;
 
     QPainter p;
     if (!p.begin(&device))
@@ -252,7 +262,7 @@ QString drawPage(QPagedPaintDevice &device, Figure &figure) {
     // The sixteen colours stay those of the screen: a lossy (JPEG) picture would blur them.
     p.setRenderHint(QPainter::LosslessImageRendering);
     p.setFont(font);
-    p.drawImage(target, drawn.convertToFormat(QImage::Format_RGB32));
+    p.drawImage(target, drawn);
     p.drawText(QRect(page.left(), target.bottom() + line, page.width(), line),
                Qt::AlignHCenter | Qt::AlignTop, figure.caption());
     if (!p.end())
