@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/nosettings.h"
 #include "plot/figureexport.h"
 #include "screens/progresswindow.h"
 #include "surface/palette.h"
@@ -834,6 +835,7 @@ private slots:
 int main(int argc, char **argv) {
     if (argc > 1 && qstrcmp(argv[1], kChild) == 0)
         return saveInChild(argc, argv);
+    keepNoSettings(); // the file dialogs' settings not in the home folder, as in the program
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     ExportTest test;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/nosettings.h"
 #include "app/platformchoice.h"
 #include "app/shell.h"
 #include "app/translations.h"
@@ -43,13 +44,14 @@ int main(int argc, char *argv[]) {
         chosenPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
-    // Qt draws its larger fills and image conversions on a thread pool, which would start a
-    // thread a core (up to 8 from Qt 6.6) with the first screens. From Qt 6.6 that pool is one of
-    // Qt's own, which this switch turns off, so that Qt paints on the calling thread; before, it
-    // is Qt's global pool, kept at one thread below. The long runs have their own pool.
+    // Qt draws its larger fills and image conversions on a thread pool, which would start
+    // several threads with the first screen. In Qt 6.8 (Debian 13) that pool is one of Qt's own,
+    // which this switch turns off, so that Qt paints on the calling thread; in Qt 6.4 (Debian 12)
+    // it is Qt's global pool, kept at one thread below. The long runs have a pool of their own.
     if (!qEnvironmentVariableIsSet("QT_NO_GUI_THREADPOOL"))
         qputenv("QT_NO_GUI_THREADPOOL", "1");
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+    keepNoSettings();
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
