@@ -763,8 +763,9 @@ private slots:
             folder = QDir::homePath();
         QString started;
         const QString chosen = dir.filePath("scelta.png");
+        QObject scope; // an answer not given in this test is not given in a later one
         auto answer = [&](const QString &file) {
-            QTimer::singleShot(0, [&, file] {
+            QTimer::singleShot(0, &scope, [&, file] {
                 auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
                 if (dialog == nullptr)
                     return;
@@ -790,8 +791,9 @@ private slots:
     void theChosenKindGivesTheSuffix() {
         Form4 &form4 = walkToPlot(*shell);
         QString kindAtStart;
+        QObject scope; // an answer not given in this test is not given in a later one
         auto answer = [&](bool choosePdf) {
-            QTimer::singleShot(0, [&, choosePdf] {
+            QTimer::singleShot(0, &scope, [&, choosePdf] {
                 auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
                 if (dialog == nullptr)
                     return;

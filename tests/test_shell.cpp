@@ -287,7 +287,8 @@ private slots:
         bool plain = false;
         QStringList buttonTexts;
         bool okPlain = false;
-        QTimer::singleShot(0, [&] {
+        QObject scope; // the timer goes with the test
+        QTimer::singleShot(0, &scope, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (box == nullptr)
                 return;
