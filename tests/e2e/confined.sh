@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The program within bounds a school machine may set, on a large screen (run by xserver.sh at
-# 3840 x 2160): 1 GB of address space (ulimit -v) through a long plot and its level lines, a save
+# 3840 x 2160): 1 GB of address space (ulimit -v) through a long plot and its level lines, saves
 # through Qt's file dialog and the print dialog opened and closed; and nothing written in a home
 # folder of its own but the file saved elsewhere. Waits only on what the screen shows.
 #   xserver.sh confined.sh PROGRAM OUTDIR
@@ -11,7 +11,7 @@ out=${2:-.}
 mkdir -p "$out"
 
 fail() { echo "FAIL: $*" >&2; import -window root "$out/confined-failed.png" 2>/dev/null; exit 1; }
-step() { echo "-- $*"; }
+step() { echo "-- [${SECONDS} s] $*"; }
 
 [ -n "${DISPLAY:-}" ] || fail "no X server: run as xserver.sh confined.sh PROGRAM OUTDIR"
 . "$(dirname "$0")/lib.sh"
@@ -40,18 +40,22 @@ alive() { kill -0 "$app" 2>/dev/null || { wait "$app" || rc=$?; fail "$1: the pr
 memory() { awk '/VmSize|VmRSS/ {printf "%s %s %s  ", $1, $2, $3}' "/proc/$app/status"; }
 threads() { ls "/proc/$app/task" | wc -l; }
 showing() { xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
-# The progress window of a run that is under way, waited for until it has gone.   run_ends NAME
-run_ends() {
-    local pw end=$((SECONDS + 150)) during=""
+# A long run under way, behind its progress window: what the program holds while it runs (its
+# buffers and its threads are there from its start), then Esc, which stops it and keeps what it
+# drew.   run_under_way NAME
+run_under_way() {
+    local pw during
     pw=$(wait_window "Curva di transizione") || { alive "$1"; fail "$1: no progress window"; }
-    while showing "$pw"; do
+    for _ in 1 2 3 4 5; do
         alive "$1"
-        [ -n "$during" ] || during="$(memory)threads $(threads)"
-        [ "$SECONDS" -lt "$end" ] || fail "$1: the progress window stayed (a message?)"
+        showing "$pw" || break
+        during="$(memory)threads $(threads)"
         sleep 0.2
     done
-    alive "$1"
     echo "$1, during the run: $during" | tee -a "$out/figures.txt"
+    xdotool key Escape
+    wait_gone "Curva di transizione" || { alive "$1"; fail "$1: the progress window stayed"; }
+    alive "$1"
 }
 
 step "the screens up to Form3 under ulimit -v $limit on a $(xdpyinfo | awk '/dimensions:/ {print $2}') screen"
@@ -67,16 +71,16 @@ f3=$(wait_window Form3) || { alive "Form3"; fail "no window Form3"; }
 active_is "$f3" || fail "Form3 did not become the active window"
 echo "at Form3: $(memory)threads $(threads)" | tee -a "$out/figures.txt"
 
-step "ALFA0 1e8: the run, then its level lines, to their end"
+step "ALFA0 1e9: the run, then its level lines, each stopped with Esc"
 click "$f3" 316 124
 xdotool key ctrl+a
-xdotool type --delay 20 100000000
+xdotool type --delay 20 1000000000
 click "$f3" 336 424
 f4=$(wait_window Form4) || { alive "Form4"; fail "no window Form4"; }
-run_ends "ALFA0 1e8"
+run_under_way "ALFA0 1e9"
 active_is "$f4" || fail "Form4 is not the active window after the run"
 click "$f4" 246 150
-run_ends "ALFA0 1e8 with level lines"
+run_under_way "ALFA0 1e9 with level lines"
 active_is "$f4" || fail "Form4 is not the active window after the level lines"
 
 # Ctrl+S, the name typed into Qt's file dialog, Enter; a file is only there once it is whole.
@@ -89,7 +93,7 @@ save() {
     xdotool type --delay 10 "$saved/$1"
     xdotool key Return
     wait_gone "Salva immagine" || fail "the file dialog did not close"
-    # A page is drawn anew behind the progress window: the plots' 2e8 steps again.
+    # A page is drawn anew, behind the progress window, from every step drawn on the screen.
     local end=$((SECONDS + 150))
     until [ -s "$saved/$1" ]; do
         alive "save $1"
