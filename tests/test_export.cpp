@@ -832,6 +832,28 @@ private slots:
         QVERIFY(onePage(pdfInfo(dir.filePath("ancora.pdf"))));
         QVERIFY(messages->texts.isEmpty());
     }
+
+    // A page that there is not memory enough to draw: the reason, and the file that was there
+    // stays as it was, with nothing beside it.
+    void aPageWithoutMemoryIsTold() {
+        struct NoMemoryFigure final : FigureExport::Figure {
+            QImage screen() const override { return testFigure(false); }
+            QSize extent() const override { return {320, 200}; }
+            QImage page(QSize, double) override { throw std::bad_alloc(); }
+            std::uint64_t shapes(std::uint64_t) const override { return 1; }
+            void paintShapes(QPainter &) const override {}
+            QString caption() const override { return QStringLiteral("A: 20 × 10"); }
+        } figure;
+        const QString path = dir.filePath(QStringLiteral("pagina.pdf"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("%PDF-vecchio") == 12);
+        old.close();
+        QCOMPARE(FigureExport::save(path, figure),
+                 QStringLiteral("memoria insufficiente per disegnare la pagina"));
+        QCOMPARE(filesIn(dir.path()), QStringList(QStringLiteral("pagina.pdf")));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("%PDF-vecchio"));
+    }
 };
 
 int main(int argc, char **argv) {

@@ -2,6 +2,7 @@
 // Long runs of the transition curve: the repeated sum of the blend angle found in few operations,
 // the picture of a run spread over the thread pool against the same run step by step, and a run
 // cancelled from its progress window.
+#include "app/process.h"
 #include "app/shell.h"
 #include "plot/repeatedsum.h"
 #include "plot/runpool.h"
@@ -18,7 +19,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -50,8 +50,8 @@ struct PlotState {
 
 // The test program, run again as its own child, walks to the plot with a large picture, then
 // lets itself only a little more address space than it holds, and asks for more than that: a long
-// run's buffers, a larger picture, a page for a PDF file. It prints the messages given, a line
-// each, then whether the PDF file exists.
+// run's buffers, a larger picture, on which it then draws. It prints the messages given, a line
+// each. (A page that cannot be drawn is test_export's.)
 constexpr char kShortChild[] = "--short-of-memory";
 
 // The address space the process holds, in bytes; 0 when it cannot be read.
@@ -66,9 +66,18 @@ qint64 addressSpace() {
     return 0;
 }
 
+// From now on the process may hold only so many bytes more than it does.
+bool limitAddressSpace(qint64 more) {
+    const qint64 held = addressSpace();
+    const rlim_t limit = static_cast<rlim_t>(held + more);
+    const struct rlimit r = {limit, limit};
+    return held > 0 && setrlimit(RLIMIT_AS, &r) == 0;
+}
+
 int shortOfMemoryChild(int argc, char **argv) {
-    if (argc != 3)
+    if (argc != 2)
         return 2;
+    prepareProcess(); // the program's threads and arenas
     QApplication app(argc, argv);
     ShellFixture fixture;
     fixture.makeShell();
@@ -76,20 +85,17 @@ int shortOfMemoryChild(int argc, char **argv) {
     RasterSurface &raster = f.ui()->surface->raster();
     raster.setSize(QSize(3000, 3000)); // 9 MB of picture, its keys would take 36 MB
     settle();
-    const qint64 held = addressSpace();
-    const rlim_t limit = static_cast<rlim_t>(held + 12 * 1024 * 1024);
-    const struct rlimit r = {limit, limit};
-    if (held == 0 || setrlimit(RLIMIT_AS, &r) != 0)
+    if (!limitAddressSpace(12 * 1024 * 1024))
         return 77;
     f.AF0 = 1e9;
     f.CALCOLA(raster, true);
     raster.setSize(QSize(6000, 6000));
     settle();
-    const QString pdf = QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("p.pdf"));
-    f.saveFigure(pdf);
+    // Drawn at the new scale, on the picture that stayed: what falls outside it is left out.
+    f.plot(raster);
+    raster.wipe(QRegion(0, 0, 6000, 6000));
     for (const QString &text : fixture.messages->texts)
         std::printf("%s\n", text.toUtf8().constData());
-    std::printf("%s\n", QFileInfo::exists(pdf) ? "file" : "no file");
     fixture.dropShell();
     return 0;
 }
@@ -489,15 +495,13 @@ private slots:
 
     // Where memory runs out, what the program asked for itself is refused with a message, and the
     // program goes on: a long run's buffers (nothing drawn), a larger picture (the one there is
-    // stays), the page of a PDF file (no file).
+    // stays, and takes what is drawn at the new scale that falls on it).
     void shortOfMemoryIsTold() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer holds terabytes of address space and stops at a refused malloc");
 #endif
-        QTemporaryDir dir;
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kShortChild), dir.path()});
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kShortChild)});
         QVERIFY(child.waitForFinished(120000));
         const QString err = QString::fromUtf8(child.readAllStandardError());
         if (child.exitCode() == 77)
@@ -506,13 +510,10 @@ private slots:
                  qPrintable(err.right(2000)));
         const QStringList out =
             QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(out.size(), 4);
+        QCOMPARE(out.size(), 2);
         QVERIFY2(out[0].startsWith(QStringLiteral("Memoria insufficiente per tracciare la curva")),
                  qPrintable(out[0]));
         QCOMPARE(out[1], Screen::kPictureShortMessage);
-        QVERIFY2(out[2].endsWith(QStringLiteral("memoria insufficiente per disegnare la pagina.")),
-                 qPrintable(out[2]));
-        QCOMPARE(out[3], QStringLiteral("no file"));
     }
 };
 

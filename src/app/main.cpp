@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/nosettings.h"
 #include "app/platformchoice.h"
+#include "app/process.h"
 #include "app/shell.h"
 #include "app/translations.h"
 #include "screens/controls.h"
@@ -11,13 +11,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
-#include <QThreadPool>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
-
-#include <malloc.h>
 
 namespace {
 
@@ -35,23 +32,11 @@ void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &
 } // namespace
 
 int main(int argc, char *argv[]) {
-    // Before the first thread starts. glibc gives each thread that allocates an arena of its own,
-    // up to eight a core, each a 64 MB reservation of address space: the long plots' pool threads
-    // alone would take one a core. Their allocations are a few small reports a chunk of steps, so
-    // they share one arena, and the main thread keeps its own.
-    mallopt(M_ARENA_MAX, 2);
+    prepareProcess();
     const QByteArray platform =
         chosenPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
-    // Qt draws its larger fills and image conversions on a thread pool, which would start
-    // several threads with the first screen. In Qt 6.8 (Debian 13) that pool is one of Qt's own,
-    // which this switch turns off, so that Qt paints on the calling thread; in Qt 6.4 (Debian 12)
-    // it is Qt's global pool, kept at one thread below. The long runs have a pool of their own.
-    if (!qEnvironmentVariableIsSet("QT_NO_GUI_THREADPOOL"))
-        qputenv("QT_NO_GUI_THREADPOOL", "1");
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
-    keepNoSettings();
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);

@@ -10,6 +10,7 @@ struct RunPool : QThreadPool {
         setObjectName(QStringLiteral("curva-run-pool"));
         setMaxThreadCount(QThread::idealThreadCount());
         setStackSize(1024 * 1024);
+        setExpiryTimeout(-1);
     }
 };
 } // namespace
