@@ -23,6 +23,7 @@
 // with level lines, over the single-core arithmetic of the same steps, and the longest time the
 // event loop was held during those runs.
 
+#include "app/process.h"
 #include "app/shell.h"
 #include "plot/bounds.h"
 #include "plot/figureexport.h"
@@ -320,6 +321,7 @@ double floorOf(Form4 &f) {
 } // namespace
 
 int main(int argc, char **argv) {
+    prepareProcess(); // threads, arenas and pools as the program has them
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
