@@ -23,10 +23,12 @@
 // with level lines, over the single-core arithmetic of the same steps, and the longest time the
 // event loop was held during those runs.
 
+#include "app/process.h"
 #include "app/shell.h"
 #include "export/formats.h"
 #include "plot/bounds.h"
 #include "plot/plotrecord.h"
+#include "plot/runpool.h"
 #include "plot/transition.h"
 #include "screens/form2.h"
 #include "screens/form3.h"
@@ -320,6 +322,7 @@ double floorOf(Form4 &f) {
 } // namespace
 
 int main(int argc, char **argv) {
+    prepareProcess(); // threads, arenas and pools as the program has them
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -400,8 +403,7 @@ int main(int argc, char **argv) {
         std::printf(
             "ns/step floor (1e8 steps, one core) %.2f, long run %.2f, with level lines %.2f "
             "(%d threads)\n",
-            floor, points.nsPerStep, levels.nsPerStep,
-            QThreadPool::globalInstance()->maxThreadCount());
+            floor, points.nsPerStep, levels.nsPerStep, runPool().maxThreadCount());
         std::printf("ratio long/floor %.3f\n", points.nsPerStep / floor);
         std::printf("ratio long-levels/floor %.3f\n", levels.nsPerStep / floor);
         std::printf("longest stall ms %.1f\n",

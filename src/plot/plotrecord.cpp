@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/plotrecord.h"
 
+#include <new>
+
 #include "plot/bounds.h"
 #include "plot/transitionrun.h"
 #include "surface/rastersurface.h"
@@ -179,7 +181,12 @@ void RecordDrawing::advance() {
         const PlotRecord::Entry &e = entries[next_++];
         PlotRecord::setUp(raster_, e, place_);
         if (e.kind == PlotRecord::Entry::Kind::Transition && e.run.steps > parallelFrom_) {
-            run_ = std::make_unique<TransitionRun>(raster_, e.run, e.colourIndex);
+            try {
+                run_ = std::make_unique<TransitionRun>(raster_, e.run, e.colourIndex);
+            } catch (const std::bad_alloc &) {
+                shortOfMemory_ = cancelled_ = true;
+                break;
+            }
             run_->start([this] {
                 if (changed_)
                     changed_();

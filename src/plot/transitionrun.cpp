@@ -2,6 +2,7 @@
 #include "plot/transitionrun.h"
 
 #include "plot/repeatedsum.h"
+#include "plot/runpool.h"
 #include "surface/surface.h"
 
 #include <QCoreApplication>
@@ -113,7 +114,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
       keys_(static_cast<std::size_t>(std::max(geometry_.width, 0)) *
             static_cast<std::size_t>(std::max(geometry_.height, 0))) {
     raster_.holdRatio();
-    maxJobs_ = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    maxJobs_ = std::max(1, runPool().maxThreadCount());
     drawTimer_.setInterval(kDrawInterval);
     connect(&drawTimer_, &QTimer::timeout, this, [this] {
         drawDue_ = true;
@@ -222,7 +223,7 @@ void TransitionRun::drawLevelLine(Chunk &c, std::uint64_t base, std::uint32_t k)
 void TransitionRun::launch(Chunk &c, QFuture<void> &job, void (TransitionRun::*pass)(Chunk &) const,
                            bool Chunk::*done) {
     ++running_;
-    job = QtConcurrent::run([this, &c, pass, done] {
+    job = QtConcurrent::run(&runPool(), [this, &c, pass, done] {
         (this->*pass)(c);
         QMetaObject::invokeMethod(
             this,

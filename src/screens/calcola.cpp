@@ -7,6 +7,8 @@
 #include "surface/rastersurface.h"
 
 #include <limits>
+#include <new>
+#include <optional>
 
 namespace {
 
@@ -16,6 +18,11 @@ qint16 nextColour(qint16 colour) {
 }
 
 } // namespace
+
+// A long run's buffers (a key for each pixel of the picture) could not be had.
+const QString kRunMemoryMessage =
+    QStringLiteral("Memoria insufficiente per tracciare la curva: chiudere altri programmi, o "
+                   "rimpicciolire la finestra, e riprovare.");
 
 const QString Form4::kRunText = QStringLiteral("Tracciamento della curva di transizione…");
 const QString Form4::kLevelRunText =
@@ -40,6 +47,8 @@ void Form4::calcola(Surface &surface, PlotRecord *record, bool levelLines) {
         return;
     }
     qint16 &Miocolor = lesson_.Miocolor;
+    const auto plotsBefore = plotsSinceClear_;
+    const bool levelLinesBefore = levelLinesSinceClear_;
     ++plotsSinceClear_;
     levelLinesSinceClear_ = levelLinesSinceClear_ || levelLines;
 
@@ -75,7 +84,17 @@ void Form4::calcola(Surface &surface, PlotRecord *record, bool levelLines) {
     // A long run goes on behind the progress window, and what it has drawn when it ends, or is
     // cancelled, is what its first steps drew: the colour index and the pen are left as those
     // steps left them.
-    TransitionRun run(*raster, setup, Miocolor);
+    std::optional<TransitionRun> made;
+    try {
+        made.emplace(*raster, setup, Miocolor);
+    } catch (const std::bad_alloc &) {
+        // Nothing drawn: the drawing's description counts no curve for it.
+        plotsSinceClear_ = plotsBefore;
+        levelLinesSinceClear_ = levelLinesBefore;
+        shell_.message(kRunMemoryMessage);
+        return;
+    }
+    TransitionRun &run = *made;
     shell_.runTask(run, levelLines ? kLevelRunText : kRunText);
     const TransitionOutcome &done = run.outcome();
     if (before) {

@@ -57,8 +57,11 @@ void RasterSurface::setSize(QSize clientArea) {
     updateMapping();
 }
 
+// Null when there is not memory enough for it.
 QImage RasterSurface::blankPicture(QSize size) const {
     QImage made(size, QImage::Format_Indexed8);
+    if (made.isNull())
+        return made;
     made.setColorTable(table_);
     made.fill(kBackground);
     return made;
@@ -67,7 +70,7 @@ QImage RasterSurface::blankPicture(QSize size) const {
 // A new picture of the given size, blank but for what a retained surface held.
 void RasterSurface::makePicture(QSize size) {
     QImage made = blankPicture(size);
-    if (isRetained() && !picture_.isNull()) {
+    if (isRetained() && !picture_.isNull() && !made.isNull()) {
         const int w = std::min(picture_.width(), size.width());
         for (int y = 0; y < std::min(picture_.height(), size.height()); ++y)
             std::memcpy(made.scanLine(y), picture_.constScanLine(y), static_cast<size_t>(w));
@@ -76,6 +79,15 @@ void RasterSurface::makePicture(QSize size) {
 }
 
 void RasterSurface::adopt(QImage picture) {
+    if (picture.isNull() && !picture_.isNull()) {
+        if (!short_) {
+            short_ = true;
+            if (shortListener_)
+                shortListener_();
+        }
+        return;
+    }
+    short_ = false;
     picture_ = std::move(picture);
     bits_ = picture_.bits();
     stride_ = picture_.bytesPerLine();
@@ -128,6 +140,11 @@ void RasterSurface::applyRatio(qreal ratio) {
         // What the picture holds, at the new ratio: each new pixel the old one under its centre.
         const QSize scaled = (picture_.size() * (ratio / old)).expandedTo(device_);
         QImage made = blankPicture(scaled);
+        if (made.isNull()) {
+            adopt(std::move(made));
+            updateMapping();
+            return;
+        }
         std::vector<int> fromX(static_cast<size_t>(scaled.width()));
         for (int x = 0; x < scaled.width(); ++x)
             fromX[static_cast<size_t>(x)] =
@@ -287,7 +304,7 @@ void RasterSurface::clear() {
 }
 
 void RasterSurface::wipe(const QRegion &region) {
-    const QRect client(QPoint(), device_);
+    const QRect client = QRect(QPoint(), device_) & picture_.rect();
     for (const QRect &logical : region) {
         const QRect r = toDevice(logical) & client;
         for (int y = r.top(); y <= r.bottom(); ++y)

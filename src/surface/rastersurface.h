@@ -147,6 +147,12 @@ public:
             touched();
     }
 
+    // True while the picture could not be made at the size or ratio last asked for, for want of
+    // memory: the picture stays as it was, and what would fall outside it is not drawn. The
+    // listener is called when that begins.
+    bool pictureShort() const { return short_; }
+    void setShortListener(std::function<void()> listener) { shortListener_ = std::move(listener); }
+
     // Called at the first change of the picture after the last call of changesShown(), so that
     // whoever shows the picture repaints once for all the drawing of a handler.
     void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
@@ -166,6 +172,7 @@ private:
     }
     QImage blankPicture(QSize size) const;
     void makePicture(QSize size);
+    // Takes the new picture, or, when it could not be made (null), keeps the one there is.
     void adopt(QImage picture);
     void makeLines();
     void applyRatio(qreal ratio);
@@ -197,4 +204,6 @@ private:
     std::array<QImage, 2> masks_; // where a wide line falls, drawn by the painter
     bool changed_ = false;
     std::function<void()> listener_;
+    bool short_ = false;
+    std::function<void()> shortListener_;
 };

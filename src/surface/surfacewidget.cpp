@@ -13,6 +13,7 @@ SurfaceWidget::SurfaceWidget(Memory memory, QWidget *parent)
                                palette().color(QPalette::ButtonText).rgb()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     raster_.setChangeListener([this] { update(); });
+    raster_.setShortListener([this] { emit pictureShort(); });
 }
 
 SurfaceWidget *SurfaceWidget::fill(QWidget *window, Memory memory) {
@@ -29,6 +30,15 @@ void SurfaceWidget::paintEvent(QPaintEvent *event) {
     raster_.changesShown();
     QPainter p(this);
     const QRect r = raster_.toDevice(event->rect()) & raster_.picture().rect();
+    if (raster_.pictureShort()) {
+        // Beyond a picture that could not grow, the background.
+        const QRegion beyond =
+            QRegion(event->rect()) -
+            QRect(QPoint(),
+                  (QSizeF(raster_.picture().size()) / raster_.devicePixelRatio()).toSize());
+        for (const QRect &b : beyond)
+            p.fillRect(b, QColor::fromRgb(raster_.background()));
+    }
     if (r.isEmpty())
         return;
     QImage part = raster_.picture().copy(r);

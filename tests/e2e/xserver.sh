@@ -11,7 +11,7 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 . "$(dirname "$0")/lib.sh"
 pids=()
 trap 'end_private "$XDG_RUNTIME_DIR"' EXIT
-private_xvfb 1920x1080 "$XDG_RUNTIME_DIR" || { echo "Xvfb did not start" >&2; exit 1; }
+private_xvfb "${XVFB_SCREEN:-1920x1080}" "$XDG_RUNTIME_DIR" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=$xvfb_display
 private_bus "$XDG_RUNTIME_DIR" || { echo "the session bus did not start" >&2; exit 1; }
 # Openbox runs its start-up command once it manages the screen's windows. It names itself on the
