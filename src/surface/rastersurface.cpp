@@ -43,6 +43,7 @@ uchar RasterSurface::storedIndex(int colour) {
 }
 
 void RasterSurface::setSize(QSize clientArea) {
+    settle();
     const QSize size = clientArea.expandedTo(QSize(1, 1));
     if (size == size_ && !picture_.isNull())
         return;
@@ -117,6 +118,7 @@ void RasterSurface::releaseRatio() {
 void RasterSurface::applyRatio(qreal ratio) {
     if (ratio == ratio_)
         return;
+    settle();
     const qreal old = ratio_;
     ratio_ = ratio;
     device_ = (size_ * ratio_).expandedTo(QSize(1, 1));
@@ -214,6 +216,7 @@ void RasterSurface::point(float x, float y, int colour) {
     int left = 0, top = 0;
     if (!geometry_.dotCorner(x, y, w, left, top))
         return;
+    settle();
     const uchar index = storedIndex(colour);
     if (w == 3 && static_cast<unsigned>(left) <= unsigned(picture_.width() - 3) &&
         static_cast<unsigned>(top) <= unsigned(picture_.height() - 3)) {
@@ -224,8 +227,7 @@ void RasterSurface::point(float x, float y, int colour) {
         p += stride_;
         p[0] = p[1] = p[2] = index;
     } else {
-        geometry_.square(left, top, w,
-                         [this, index](int x, int y) { bits_[y * stride_ + x] = index; });
+        fillSquare(pixels(), left, top, w, picture_.width(), 0, picture_.height(), index);
     }
     touched();
 }
@@ -238,6 +240,7 @@ void RasterSurface::line(float x1, float y1, float x2, float y2, std::optional<i
     QPoint from, to;
     if (!geometry_.lineEnds(x1, y1, x2, y2, from, to))
         return;
+    settle();
     const uchar index = colour ? storedIndex(*colour) : kForeground;
     if (penWidth_ == 1)
         thinLine().draw(from.x(), from.y(), to.x(), to.y(), index);
@@ -285,11 +288,13 @@ void RasterSurface::wideLine(QPoint from, QPoint to, int across, uchar index) {
 }
 
 void RasterSurface::clear() {
+    settle();
     picture_.fill(kBackground);
     touched();
 }
 
 void RasterSurface::wipe(const QRegion &region) {
+    settle();
     const QRect client(QPoint(), device_);
     for (const QRect &logical : region) {
         const QRect r = toDevice(logical) & client;
@@ -302,6 +307,7 @@ void RasterSurface::wipe(const QRegion &region) {
 }
 
 QImage RasterSurface::image() const {
+    settle();
     QImage shown = picture_.copy(QRect(QPoint(), device_));
     shown.setDevicePixelRatio(ratio_);
     return shown;

@@ -39,30 +39,40 @@ struct RasterGeometry {
     // false when nothing of it can show.
     bool lineEnds(float x1, float y1, float x2, float y2, QPoint &from, QPoint &to) const;
 
-    // Calls put(x, y) for each pixel inside the picture of the dot of a pen penWidth logical
-    // pixels wide at (x, y).
-    template <typename Put> void dot(float x, float y, int penWidth, Put put) const {
-        const int w = across(penWidth);
-        int left = 0, top = 0;
-        if (dotCorner(x, y, w, left, top))
-            square(left, top, w, put);
-    }
-    // Calls put(x, y) for each pixel inside the picture of the square w pixels across from
-    // (left, top).
-    template <typename Put> void square(int left, int top, int w, Put put) const {
-        const int x0 = std::max(left, 0), x1 = std::min(left + w, width);
-        const int y0 = std::max(top, 0), y1 = std::min(top + w, height);
-        for (int py = y0; py < y1; ++py)
-            for (int px = x0; px < x1; ++px)
-                put(px, py);
-    }
-    // Calls put(x, y) for each pixel inside the picture of the line of pen width 1.
+    // Calls put(x, y) for each pixel inside the picture of the line of pen width 1, or of those
+    // inside the window too.
     template <typename Put> void thinLine(float x1, float y1, float x2, float y2, Put put) const {
+        thinLine(x1, y1, x2, y2, LineRasterizer::Window{}, put);
+    }
+    template <typename Put>
+    void thinLine(float x1, float y1, float x2, float y2, const LineRasterizer::Window &window,
+                  Put put) const {
         QPoint from, to;
         if (lineEnds(x1, y1, x2, y2, from, to))
-            line.trace(from.x(), from.y(), to.x(), to.y(), put);
+            line.trace(from.x(), from.y(), to.x(), to.y(), window, put);
     }
 };
+
+// Where a picture's pixels are: rows stride bytes apart.
+struct PicturePixels {
+    uchar *bits = nullptr;
+    qsizetype stride = 0;
+    int width = 0, height = 0;
+};
+
+// Fills the square w pixels across from (left, top), cut to the window of rows top to bottom - 1
+// and columns 0 to right - 1, with one value: a row at a time, nothing asked of each pixel.
+inline void fillSquare(const PicturePixels &pixels, int left, int top, int w, int right,
+                       int rowsFrom, int rowsTo, uchar value) {
+    const int x0 = std::max(left, 0), x1 = std::min(left + w, right);
+    const int y0 = std::max(top, rowsFrom), y1 = std::min(top + w, rowsTo);
+    if (x0 >= x1)
+        return;
+    uchar *row = pixels.bits + y0 * pixels.stride;
+    for (int y = y0; y < y1; ++y, row += pixels.stride)
+        for (int x = x0; x < x1; ++x)
+            row[x] = value;
+}
 
 // The drawing surface as a picture with no window: the user scale, the pen, points, lines and
 // clear, over a client area whose size it is told.
@@ -106,6 +116,16 @@ public:
     void holdRatio() { ++holds_; }
     void releaseRatio();
 
+    // A run that writes the picture's pixels from other threads: before the surface reads or
+    // changes its picture on this thread, it calls settle(), which returns once no such write is
+    // under way and none begins before the event loop turns again. Empty: none.
+    void setWriter(std::function<void()> settle) { settle_ = std::move(settle); }
+    // The picture's pixels as they are now, for such a writer (which asks again after each
+    // settle(): a picture that grows moves).
+    PicturePixels pixels() const { return {bits_, stride_, picture_.width(), picture_.height()}; }
+    // What a writer drew is to be shown.
+    void drawnElsewhere() { touched(); }
+
     void setPenWidth(int width) override;
     void setPenStyle(PenStyle style) override;
     void point(float x, float y, int colour) override;
@@ -123,7 +143,10 @@ public:
     // in picture pixels, with the device pixel ratio set on it.
     QImage image() const;
     // The whole picture, which a retained surface may hold beyond the client area.
-    const QImage &picture() const { return picture_; }
+    const QImage &picture() const {
+        settle();
+        return picture_;
+    }
     // Paints the picture pixels under the region, in logical client-area pixels, in the
     // background colour.
     void wipe(const QRegion &region);
@@ -133,6 +156,7 @@ public:
     // Paints each pixel of the area (picture pixels) for which colourAt(x, y) gives a palette
     // colour, leaving those for which it gives -1.
     template <typename ColourAt> void overwrite(const QRect &area, ColourAt colourAt) {
+        settle();
         const QRect r = area & picture_.rect();
         for (int y = r.top(); y <= r.bottom(); ++y) {
             uchar *row = bits_ + y * stride_;
@@ -146,6 +170,9 @@ public:
             touched();
     }
 
+    // The value a pixel of the picture holds for a palette colour.
+    static uchar storedIndex(int colour);
+
     // Called at the first change of the picture after the last call of changesShown(), so that
     // whoever shows the picture repaints once for all the drawing of a handler.
     void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
@@ -154,7 +181,6 @@ public:
 private:
     static constexpr uchar kBackground = 0;
     static constexpr uchar kForeground = 17;
-    static uchar storedIndex(int colour);
 
     QSize scaleArea() const override { return size_; }
     void scaleChanged() override { updateMapping(); }
@@ -169,6 +195,10 @@ private:
     void makeLines();
     void applyRatio(qreal ratio);
     void wideLine(QPoint from, QPoint to, int across, uchar index);
+    void settle() const {
+        if (settle_)
+            settle_();
+    }
     void touched() {
         if (!changed_) {
             changed_ = true;
@@ -196,4 +226,5 @@ private:
     std::array<QImage, 2> masks_; // where a wide line falls, drawn by the painter
     bool changed_ = false;
     std::function<void()> listener_;
+    std::function<void()> settle_;
 };
