@@ -384,9 +384,10 @@ constexpr const char *kChildOption = "--long-runs=";
 
 int longRunsChild(const LongRunsAsked &asked) {
     QThreadPool::globalInstance()->setMaxThreadCount(asked.cores);
-    Program program(QStringLiteral("90"), asked.size);
+    // Its activation makes a first run, not measured: the field's ALFA0 is what every later
+    // activation reads again, and a window made active meanwhile activates it.
+    Program program(QString::number(asked.steps - 1), asked.size);
     Form4 &f = program.form4();
-    f.AF0 = static_cast<double>(asked.steps - 1);
     // The floor on fewer steps: ns a step do not change with their number.
     const std::uint64_t floorSteps = std::min<std::uint64_t>(asked.steps, 10000000);
     std::printf("device %dx%d threads %d\n", f.ui()->surface->raster().deviceSize().width(),

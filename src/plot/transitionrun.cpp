@@ -148,6 +148,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
                                                              1);
     }
     rowCost_.assign(rows, 0);
+    lineCost_.assign(rows, 0);
     lastCost_.assign(rows, 0);
 
     raster_.holdRatio();
@@ -348,38 +349,45 @@ void TransitionRun::drawn(Batch &b) {
 
 // The arithmetic of a chunk's steps, its dots sorted by band.
 void TransitionRun::compute(Chunk &c, const Batch &b) {
-    const int width = geometry_.width, height = geometry_.height, w = dotAcross_;
+    // Kept in locals: the dots' stores could otherwise be the chunk's or the geometry's fields.
+    const RasterGeometry geometry = geometry_;
+    const int width = geometry.width, height = geometry.height, w = dotAcross_;
     const bool levels = setup_.levelLines;
-    c.plotted = 0;
-    c.firstPlotted = -1;
-    c.firstShows = false;
-    std::uint32_t dots = 0;
+    Dot *const raw = c.raw;
+    std::uint32_t *const rawOrder = c.rawOrder;
+    Line *const lines = c.lines;
+    std::uint32_t plotted = 0, dots = 0;
+    std::int64_t firstPlotted = -1;
+    bool firstShows = false;
     double E1 = c.E1;
     forEachPlotted(setup_, c.first, c.count, E1,
                    [&](std::uint64_t k, const TransitionPoint &p, float x, float y) {
-                       const std::uint32_t j = c.plotted++;
+                       const std::uint32_t j = plotted++;
                        if (j == 0)
-                           c.firstPlotted = static_cast<std::int64_t>(k);
+                           firstPlotted = static_cast<std::int64_t>(k);
                        int left = 0, top = 0;
-                       if (geometry_.dotCorner(x, y, w, left, top) && left < width &&
-                           left + w > 0 && top < height && top + w > 0) {
-                           c.raw[dots] = {left, top};
+                       if (geometry.dotCorner(x, y, w, left, top) && left < width && left + w > 0 &&
+                           top < height && top + w > 0) {
+                           raw[dots] = {left, top};
                            if (levels)
-                               c.rawOrder[dots] = j;
-                           c.firstShows = c.firstShows || j == 0;
+                               rawOrder[dots] = j;
+                           firstShows = firstShows || j == 0;
                            ++dots;
                        }
                        if (levels) {
-                           Line &line = c.lines[j];
+                           Line &line = lines[j];
                            std::array<float, 4> e;
                            QPoint from, to;
                            if (levelLineEnds(p, setup_.CX, setup_.CY, e) &&
-                               geometry_.lineEnds(e[0], e[1], e[2], e[3], from, to))
+                               geometry.lineEnds(e[0], e[1], e[2], e[3], from, to))
                                line = {from.x(), from.y(), to.x(), to.y()};
                            else
                                line.x1 = kNoLine;
                        }
                    });
+    c.plotted = plotted;
+    c.firstPlotted = firstPlotted;
+    c.firstShows = firstShows;
     c.E1After = E1;
     c.dotCount = dots;
 
@@ -434,20 +442,24 @@ void TransitionRun::drawBand(const Batch &b, int band, const PicturePixels &targ
     const uchar pointValue = RasterSurface::storedIndex(rule_.pointColour());
     const uchar firstValue = RasterSurface::storedIndex(rule_.firstPointColour());
     const uchar lineValue = RasterSurface::storedIndex(rule_.lineColour());
+    // A dot counts on its top row in the band, a line on each row of the band it crosses (kept
+    // as differences from the row above).
     std::uint32_t *cost = rowCost_.data();
-    std::fill(cost + top, cost + bottom, 0); // as differences from the row above, at first
+    std::uint32_t *lineCost = lineCost_.data();
+    std::fill(cost + top, cost + bottom, 0);
+    std::fill(lineCost + top, lineCost + bottom, 0);
     const auto count = [&](int from, int to, std::uint32_t perRow) {
         from = std::max(from, top);
         to = std::min(to, bottom);
         if (from >= to)
             return;
-        cost[from] += perRow;
+        lineCost[from] += perRow;
         if (to < bottom)
-            cost[to] -= perRow;
+            lineCost[to] -= perRow;
     };
     const auto dot = [&](const Dot &d, uchar value) {
         fillSquare(target, d.left, d.top, w, right, top, rowsTo, value);
-        count(d.top, d.top + w, 1);
+        cost[std::max(d.top, top)] += static_cast<std::uint32_t>(w);
     };
     const LineRasterizer::Window window{0, top, right, rowsTo};
     const auto line = [&](const Line &l) {
@@ -493,8 +505,8 @@ void TransitionRun::drawBand(const Batch &b, int band, const PicturePixels &targ
     }
     std::uint32_t sum = 0;
     for (int r = top; r < bottom; ++r) {
-        sum += cost[r];
-        cost[r] = sum;
+        sum += lineCost[r];
+        cost[r] += sum;
     }
 }
 

@@ -112,6 +112,7 @@ private:
     std::vector<Chunk> chunks_;           // the slots: workers_ a batch
     std::vector<Batch> batches_;          // three, in turn
     std::vector<std::uint32_t> rowCost_;  // the rows' drawing cost in the batch being drawn
+    std::vector<std::uint32_t> lineCost_; // of it, the level lines
     std::vector<std::uint32_t> lastCost_; // and in the last batch drawn
 
     // What the workers share, under the mutex.

@@ -7,6 +7,8 @@
 #include "surface/rastersurface.h"
 
 #include <limits>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -18,6 +20,8 @@ qint16 nextColour(qint16 colour) {
 } // namespace
 
 const QString Form4::kRunText = QStringLiteral("Tracciamento della curva di transizione…");
+const QString Form4::kNoMemoryMessage =
+    QStringLiteral("Memoria insufficiente: la curva di transizione non è stata tracciata.");
 const QString Form4::kLevelRunText =
     QStringLiteral("Tracciamento della curva di transizione e delle linee di livello…");
 
@@ -75,16 +79,28 @@ void Form4::calcola(Surface &surface, RasterSurface *spreadOn, bool levelLines) 
     // A long run goes on behind the progress window, and what it has drawn when it ends, or is
     // cancelled, is what its first steps drew: the colour index and the pen are left as those
     // steps left them.
-    TransitionRun run(*spreadOn, setup, Miocolor);
-    shell_.runTask(run, levelLines ? kLevelRunText : kRunText);
-    const TransitionOutcome &done = run.outcome();
+    std::unique_ptr<TransitionRun> run;
+    try {
+        run = std::make_unique<TransitionRun>(*spreadOn, setup, Miocolor);
+    } catch (const std::bad_alloc &) {
+        // As a run that plotted nothing: the colour index moved on, the blend angle at 0.
+        if (before) {
+            TransitionSetup reached = setup;
+            reached.steps = 0;
+            record_.addTransition(*before, reached, colourAtStart, 0);
+        }
+        shell_.message(kNoMemoryMessage);
+        return;
+    }
+    shell_.runTask(*run, levelLines ? kLevelRunText : kRunText);
+    const TransitionOutcome &done = run->outcome();
     if (before) {
         TransitionSetup reached = setup;
         reached.steps = done.steps;
         record_.addTransition(*before, reached, colourAtStart, done.plotted);
     }
     E1 = done.E1;
-    Miocolor = run.rule().colourIndexAfter(done.plotted);
-    if (const auto pen = run.rule().penAfter(done.plotted))
+    Miocolor = run->rule().colourIndexAfter(done.plotted);
+    if (const auto pen = run->rule().penAfter(done.plotted))
         surface.setPenWidth(*pen);
 }

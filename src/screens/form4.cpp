@@ -189,6 +189,8 @@ public:
             },
             form4_.parallelFrom_);
         form4_.shell_.runTask(drawing, kPageText);
+        if (drawing.failed())
+            form4_.shell_.message(kNoMemoryMessage);
         if (drawing.cancelled())
             return {};
         page.setSize(logical);

@@ -167,17 +167,6 @@ RasterGeometry RasterSurface::geometry() const {
     return g;
 }
 
-bool RasterGeometry::dotCorner(float x, float y, int w, int &left, int &top) const {
-    const double px = static_cast<double>(x) * pixelsPerUnitX;
-    const double py = static_cast<double>(y) * pixelsPerUnitY;
-    constexpr double limit = 1e6;
-    if (!(px > -limit && px < limit && py > -limit && py < limit))
-        return false;
-    left = floorToInt(px) - (w - 1) / 2;
-    top = floorToInt(py) - (w - 1) / 2;
-    return true;
-}
-
 bool RasterGeometry::lineEnds(float x1, float y1, float x2, float y2, QPoint &from,
                               QPoint &to) const {
     double ax = static_cast<double>(x1) * pixelsPerUnitX;

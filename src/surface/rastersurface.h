@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -34,7 +35,19 @@ struct RasterGeometry {
 
     // The top-left pixel of the dot w picture pixels across that holds (x, y); false when (x, y)
     // is too far out, or not finite, to be drawn.
-    bool dotCorner(float x, float y, int w, int &left, int &top) const;
+    bool dotCorner(float x, float y, int w, int &left, int &top) const {
+        const double px = static_cast<double>(x) * pixelsPerUnitX;
+        const double py = static_cast<double>(y) * pixelsPerUnitY;
+        constexpr double limit = 1e6;
+        if (!(px > -limit && px < limit && py > -limit && py < limit))
+            return false;
+        // floor(), for values this far inside the int range, without a call into the maths
+        // library.
+        const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+        left = (px < ix ? ix - 1 : ix) - (w - 1) / 2;
+        top = (py < iy ? iy - 1 : iy) - (w - 1) / 2;
+        return true;
+    }
     // The whole-pixel ends of a line from (x1, y1) to (x2, y2), brought in from far outside;
     // false when nothing of it can show.
     bool lineEnds(float x1, float y1, float x2, float y2, QPoint &from, QPoint &to) const;
@@ -68,10 +81,20 @@ inline void fillSquare(const PicturePixels &pixels, int left, int top, int w, in
     const int y0 = std::max(top, rowsFrom), y1 = std::min(top + w, rowsTo);
     if (x0 >= x1)
         return;
-    uchar *row = pixels.bits + y0 * pixels.stride;
+    const int n = x1 - x0;
+    uchar *row = pixels.bits + y0 * pixels.stride + x0;
+    if (n <= 4) {
+        // The usual dot, three pixels across: no call to memset for a few bytes.
+        for (int y = y0; y < y1; ++y, row += pixels.stride) {
+            row[0] = value;
+            row[n > 1 ? 1 : 0] = value;
+            row[n > 2 ? 2 : 0] = value;
+            row[n > 3 ? 3 : 0] = value;
+        }
+        return;
+    }
     for (int y = y0; y < y1; ++y, row += pixels.stride)
-        for (int x = x0; x < x1; ++x)
-            row[x] = value;
+        std::memset(row, value, static_cast<std::size_t>(n));
 }
 
 // The drawing surface as a picture with no window: the user scale, the pen, points, lines and
