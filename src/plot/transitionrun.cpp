@@ -41,7 +41,7 @@ void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 
 namespace {
 
 // Batches under way at once: one drawn while the next two are worked out.
-constexpr int kBatches = 3;
+constexpr int kBatches = 6;
 // A worker needs little stack; the address space a thread's stack takes is what the default
 // (8 MB) would cost.
 constexpr uint kWorkerStack = 512 * 1024;
@@ -119,7 +119,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
     : raster_(raster), setup_(setup), rule_(colourIndex, setup.levelLines),
       geometry_(raster.geometry()), dotAcross_(geometry_.across(TransitionRule::kPointPen)),
       workers_(std::max(1, QThreadPool::globalInstance()->maxThreadCount())),
-      maxBands_(std::max(1, std::min(workers_, std::max(geometry_.height, 1) / dotAcross_))) {
+      maxBands_(std::max(1, std::min(2 * workers_, std::max(geometry_.height, 1) / dotAcross_))) {
     const auto C = static_cast<std::size_t>(kChunkSteps);
     const std::size_t slotCount = static_cast<std::size_t>(workers_) * kBatches;
     // A dot is in two bands at most, as a band is as high as a dot at least.
@@ -152,7 +152,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
     lastCost_.assign(rows, 0);
 
     raster_.holdRatio();
-    raster_.setWriter([this] { settle(); });
+    raster_.setWriter(this);
     drawTimer_.setInterval(kDrawInterval);
     connect(&drawTimer_, &QTimer::timeout, this, [this] { tick(); });
 }
@@ -510,25 +510,44 @@ void TransitionRun::drawBand(const Batch &b, int band, const PicturePixels &targ
     }
 }
 
-// The surface is about to use its picture: the drawing stops until the event loop turns.
-void TransitionRun::settle() {
-    if (!started_ || finished_)
-        return;
-    {
-        std::unique_lock lock(mutex_);
-        paused_ = true;
-        wake_.wait(lock, [this] { return bandsRunning_ == 0; });
-    }
-    if (!resumeAsked_) {
-        resumeAsked_ = true;
-        QMetaObject::invokeMethod(
-            this, [this] { resume(); }, Qt::QueuedConnection);
-    }
+// The surface is about to use its picture: no drawing is under way until it lets go.
+void TransitionRun::hold() {
+    if (holds_++ == 0 && !idleHold_)
+        pauseDrawing();
 }
 
-void TransitionRun::resume() {
-    resumeAsked_ = false;
-    if (finished_)
+void TransitionRun::release() {
+    if (--holds_ == 0 && !idleHold_)
+        resumeDrawing();
+}
+
+void TransitionRun::holdUntilIdle() {
+    if (idleHold_)
+        return;
+    if (holds_ == 0)
+        pauseDrawing();
+    idleHold_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            idleHold_ = false;
+            if (holds_ == 0)
+                resumeDrawing();
+        },
+        Qt::QueuedConnection);
+}
+
+void TransitionRun::pauseDrawing() {
+    if (!started_ || finished_)
+        return;
+    std::unique_lock lock(mutex_);
+    paused_ = true;
+    wake_.wait(lock, [this] { return bandsRunning_ == 0; });
+}
+
+// Drawing goes on, into the picture as it is now.
+void TransitionRun::resumeDrawing() {
+    if (!started_ || finished_)
         return;
     const PicturePixels target = raster_.pixels();
     std::lock_guard lock(mutex_);

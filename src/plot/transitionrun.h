@@ -44,11 +44,11 @@ void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 
 // writes: no two workers write the same pixel, and each pixel sees what the steps drawn in order
 // would leave on it. Batches are drawn one after the other, while the next ones are worked out.
 //
-// The picture is drawn into as it stands, through RasterSurface's writer: when the surface is
-// about to read or change its picture (a repaint, a resize), the drawing stops until the event
-// loop turns. Every 150 ms the surface is told to show what was drawn. On cancel the chunks under
-// way are finished and drawn and no other begins: what is drawn is the run's first steps, whole.
-class TransitionRun : public QObject, public LongTask {
+// The picture is drawn into as it stands, as the surface's writer: while the surface reads or
+// changes its picture itself (a repaint, a resize), no drawing is under way. Every 150 ms the
+// surface is told to show what was drawn. On cancel the chunks under way are finished and drawn and
+// no other begins: what is drawn is the run's first steps, whole.
+class TransitionRun : public QObject, public LongTask, private PictureWriter {
 public:
     // The run draws on the raster's picture, from the colour index as it stands. Its buffers are
     // taken here, whole: throws std::bad_alloc when they cannot be had, and nothing is drawn.
@@ -89,8 +89,11 @@ private:
     void compute(Chunk &chunk, const Batch &batch);
     void drawBand(const Batch &batch, int band, const PicturePixels &target);
     void drawn(Batch &batch);
-    void settle();
-    void resume();
+    void hold() override;
+    void release() override;
+    void holdUntilIdle() override;
+    void pauseDrawing();
+    void resumeDrawing();
     void tick();
     void ended();
 
@@ -134,7 +137,8 @@ private:
 
     // The user-interface thread's.
     bool started_ = false;
-    bool resumeAsked_ = false;
+    int holds_ = 0;         // the surface's
+    bool idleHold_ = false; // until the event loop turns
     bool finished_ = false;
     TransitionOutcome outcome_;
 };

@@ -43,7 +43,7 @@ uchar RasterSurface::storedIndex(int colour) {
 }
 
 void RasterSurface::setSize(QSize clientArea) {
-    settle();
+    const Held held(*this);
     const QSize size = clientArea.expandedTo(QSize(1, 1));
     if (size == size_ && !picture_.isNull())
         return;
@@ -118,7 +118,7 @@ void RasterSurface::releaseRatio() {
 void RasterSurface::applyRatio(qreal ratio) {
     if (ratio == ratio_)
         return;
-    settle();
+    const Held held(*this);
     const qreal old = ratio_;
     ratio_ = ratio;
     device_ = (size_ * ratio_).expandedTo(QSize(1, 1));
@@ -205,7 +205,7 @@ void RasterSurface::point(float x, float y, int colour) {
     int left = 0, top = 0;
     if (!geometry_.dotCorner(x, y, w, left, top))
         return;
-    settle();
+    const Held held(*this);
     const uchar index = storedIndex(colour);
     if (w == 3 && static_cast<unsigned>(left) <= unsigned(picture_.width() - 3) &&
         static_cast<unsigned>(top) <= unsigned(picture_.height() - 3)) {
@@ -229,7 +229,7 @@ void RasterSurface::line(float x1, float y1, float x2, float y2, std::optional<i
     QPoint from, to;
     if (!geometry_.lineEnds(x1, y1, x2, y2, from, to))
         return;
-    settle();
+    const Held held(*this);
     const uchar index = colour ? storedIndex(*colour) : kForeground;
     if (penWidth_ == 1)
         thinLine().draw(from.x(), from.y(), to.x(), to.y(), index);
@@ -277,13 +277,13 @@ void RasterSurface::wideLine(QPoint from, QPoint to, int across, uchar index) {
 }
 
 void RasterSurface::clear() {
-    settle();
+    const Held held(*this);
     picture_.fill(kBackground);
     touched();
 }
 
 void RasterSurface::wipe(const QRegion &region) {
-    settle();
+    const Held held(*this);
     const QRect client(QPoint(), device_);
     for (const QRect &logical : region) {
         const QRect r = toDevice(logical) & client;
@@ -296,7 +296,7 @@ void RasterSurface::wipe(const QRegion &region) {
 }
 
 QImage RasterSurface::image() const {
-    settle();
+    const Held held(*this);
     QImage shown = picture_.copy(QRect(QPoint(), device_));
     shown.setDevicePixelRatio(ratio_);
     return shown;

@@ -66,6 +66,19 @@ struct RasterGeometry {
     }
 };
 
+// What writes a raster surface's pixels from other threads while the surface goes on.
+class PictureWriter {
+public:
+    // Each returns once none of the writer's writes is under way, and none begins until the
+    // matching release(), or, after holdUntilIdle(), until the event loop turns again.
+    virtual void hold() = 0;
+    virtual void release() = 0;
+    virtual void holdUntilIdle() = 0;
+
+protected:
+    ~PictureWriter() = default;
+};
+
 // Where a picture's pixels are: rows stride bytes apart.
 struct PicturePixels {
     uchar *bits = nullptr;
@@ -139,12 +152,11 @@ public:
     void holdRatio() { ++holds_; }
     void releaseRatio();
 
-    // A run that writes the picture's pixels from other threads: before the surface reads or
-    // changes its picture on this thread, it calls settle(), which returns once no such write is
-    // under way and none begins before the event loop turns again. Empty: none.
-    void setWriter(std::function<void()> settle) { settle_ = std::move(settle); }
-    // The picture's pixels as they are now, for such a writer (which asks again after each
-    // settle(): a picture that grows moves).
+    // What writes the picture's pixels from other threads, as a long run does: the surface holds
+    // it while it reads or changes its picture itself. Null: none.
+    void setWriter(PictureWriter *writer) { writer_ = writer; }
+    // The picture's pixels as they are now, for such a writer (which asks again after each hold:
+    // a picture that grows moves).
     PicturePixels pixels() const { return {bits_, stride_, picture_.width(), picture_.height()}; }
     // What a writer drew is to be shown.
     void drawnElsewhere() { touched(); }
@@ -165,10 +177,18 @@ public:
     // The client area's part of the picture, as an image whose pixel() gives each pixel's colour,
     // in picture pixels, with the device pixel ratio set on it.
     QImage image() const;
-    // The whole picture, which a retained surface may hold beyond the client area.
+    // The whole picture, which a retained surface may hold beyond the client area. A writer is
+    // held until the event loop turns.
     const QImage &picture() const {
-        settle();
+        if (writer_ != nullptr)
+            writer_->holdUntilIdle();
         return picture_;
+    }
+    QSize pictureSize() const { return picture_.size(); }
+    // A part of the picture, copied.
+    QImage copy(const QRect &part) const {
+        const Held held(*this);
+        return picture_.copy(part);
     }
     // Paints the picture pixels under the region, in logical client-area pixels, in the
     // background colour.
@@ -179,7 +199,7 @@ public:
     // Paints each pixel of the area (picture pixels) for which colourAt(x, y) gives a palette
     // colour, leaving those for which it gives -1.
     template <typename ColourAt> void overwrite(const QRect &area, ColourAt colourAt) {
-        settle();
+        const Held held(*this);
         const QRect r = area & picture_.rect();
         for (int y = r.top(); y <= r.bottom(); ++y) {
             uchar *row = bits_ + y * stride_;
@@ -218,10 +238,20 @@ private:
     void makeLines();
     void applyRatio(qreal ratio);
     void wideLine(QPoint from, QPoint to, int across, uchar index);
-    void settle() const {
-        if (settle_)
-            settle_();
-    }
+    // The writer held for as long as this lives.
+    struct Held {
+        explicit Held(const RasterSurface &surface) : writer(surface.writer_) {
+            if (writer != nullptr)
+                writer->hold();
+        }
+        ~Held() {
+            if (writer != nullptr)
+                writer->release();
+        }
+        Held(const Held &) = delete;
+        Held &operator=(const Held &) = delete;
+        PictureWriter *writer;
+    };
     void touched() {
         if (!changed_) {
             changed_ = true;
@@ -249,5 +279,5 @@ private:
     std::array<QImage, 2> masks_; // where a wide line falls, drawn by the painter
     bool changed_ = false;
     std::function<void()> listener_;
-    std::function<void()> settle_;
+    PictureWriter *writer_ = nullptr;
 };

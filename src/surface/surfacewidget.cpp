@@ -28,10 +28,10 @@ SurfaceWidget *SurfaceWidget::fill(QWidget *window, Memory memory) {
 void SurfaceWidget::paintEvent(QPaintEvent *event) {
     raster_.changesShown();
     QPainter p(this);
-    const QRect r = raster_.toDevice(event->rect()) & raster_.picture().rect();
+    const QRect r = raster_.toDevice(event->rect()) & QRect(QPoint(), raster_.pictureSize());
     if (r.isEmpty())
         return;
-    QImage part = raster_.picture().copy(r);
+    QImage part = raster_.copy(r);
     const qreal ratio = raster_.devicePixelRatio();
     part.setDevicePixelRatio(ratio);
     p.drawImage(QPointF(r.topLeft()) / ratio, part);
