@@ -505,6 +505,17 @@ int main(int argc, char **argv) {
         return longRunsChild(asked);
     }
 
+    // --short: the benchmarks and their ratios only.
+    bool shortRun = false;
+    for (int k = 1; k < argc; ++k) {
+        if (qstrcmp(argv[k], "--short") == 0) {
+            shortRun = true;
+            for (int j = k; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     gMillion = std::make_unique<Program>(QStringLiteral("1000000"));
@@ -542,6 +553,13 @@ int main(int argc, char **argv) {
     ratio("levels", "calcola_levels");
     ratio("parallel-points", "calcola_parallel_points");
     ratio("parallel-levels", "calcola_parallel_levels");
+
+    if (shortRun) {
+        benchmark::Shutdown();
+        gDefault.reset();
+        gMillion.reset();
+        return 0;
+    }
 
     // SVG drawings of growing size: written by the program, then loaded and drawn by Qt's SVG
     // renderer as a slide program would.
