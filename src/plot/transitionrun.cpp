@@ -105,11 +105,15 @@ struct TransitionRun::Batch {
     int firstChunk = 0; // its slotCount
     int chunks = 0;     // taken, and worked out
     int computed = 0;
-    bool closed = false;   // takes no further chunk
-    bool released = false; // its bands may be drawn
+    bool closed = false; // takes no further chunk
     int bands = 1, bandsTaken = 0, bandsDone = 0;
-    std::uint64_t end = 0; // the step after its last
+    std::vector<std::uint8_t> taken, done; // each band's
+    std::uint64_t end = 0;                 // the step after its last
+    std::uint64_t plottedEnd = 0;          // the run's plotted points up to it
     double endE1 = 0;
+    // What each row cost to draw, and of that the level lines (as differences from the row
+    // above while a band is drawn).
+    std::vector<std::uint32_t> cost, lineCost;
     std::vector<int> bandTop;          // bands + 1 rows
     std::vector<std::uint16_t> bandOf; // each row's band
 };
@@ -143,12 +147,15 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
     batches_.resize(kBatches);
     for (int k = 0; k < kBatches; ++k) {
         batches_[static_cast<std::size_t>(k)].firstChunk = k * workers_;
-        batches_[static_cast<std::size_t>(k)].bandOf.resize(rows);
+        Batch &b = batches_[static_cast<std::size_t>(k)];
+        b.bandOf.resize(rows);
+        b.cost.assign(rows, 0);
+        b.lineCost.assign(rows, 0);
+        b.taken.resize(static_cast<std::size_t>(maxBands_));
+        b.done.resize(static_cast<std::size_t>(maxBands_));
         batches_[static_cast<std::size_t>(k)].bandTop.resize(static_cast<std::size_t>(maxBands_) +
                                                              1);
     }
-    rowCost_.assign(rows, 0);
-    lineCost_.assign(rows, 0);
     lastCost_.assign(rows, 0);
 
     raster_.holdRatio();
@@ -234,25 +241,45 @@ bool TransitionRun::claim(std::unique_lock<std::mutex> &lock) {
     if (open != nullptr && !open->closed && (cancelled_ || nextStep_ >= steps))
         open->closed = true;
 
-    // A band of the oldest batch not drawn, once all of it is worked out.
-    if (drawnBatches_ < openedBatches_) {
-        Batch &oldest = batches_[static_cast<std::size_t>(drawnBatches_ % kBatches)];
-        if (!oldest.released && oldest.closed && oldest.computed == oldest.chunks) {
-            releaseDrawing(oldest);
+    // Batches are released for drawing in turn, each once all of it is worked out.
+    if (releasedBatches_ < openedBatches_) {
+        Batch &next = batches_[static_cast<std::size_t>(releasedBatches_ % kBatches)];
+        if (next.closed && next.computed == next.chunks) {
+            releaseDrawing(next);
+            ++releasedBatches_;
             wake_.notify_all();
         }
-        if (oldest.released && oldest.bandsTaken < oldest.bands && !paused_) {
-            const int band = oldest.bandsTaken++;
+    }
+    // A band of a released batch whose rows the batch before has drawn: a band held up (its
+    // worker preempted, say) holds up only the bands after it that share its rows.
+    for (std::uint64_t seq = drawnBatches_; seq < releasedBatches_ && !paused_; ++seq) {
+        Batch &b = batches_[static_cast<std::size_t>(seq % kBatches)];
+        if (b.bandsTaken == b.bands)
+            continue;
+        const Batch *before = seq > drawnBatches_
+                                  ? &batches_[static_cast<std::size_t>((seq - 1) % kBatches)]
+                                  : nullptr;
+        for (int band = 0; band < b.bands; ++band) {
+            if (b.taken[static_cast<std::size_t>(band)] != 0 || !rowsDrawn(b, band, before))
+                continue;
+            b.taken[static_cast<std::size_t>(band)] = 1;
+            ++b.bandsTaken;
             ++running_;
             ++bandsRunning_;
             const PicturePixels target = target_;
             lock.unlock();
-            drawBand(oldest, band, target);
+            drawBand(b, band, target);
             lock.lock();
             --running_;
             --bandsRunning_;
-            if (++oldest.bandsDone == oldest.bands)
+            b.done[static_cast<std::size_t>(band)] = 1;
+            ++b.bandsDone;
+            while (drawnBatches_ < releasedBatches_) {
+                Batch &oldest = batches_[static_cast<std::size_t>(drawnBatches_ % kBatches)];
+                if (oldest.bandsDone < oldest.bands)
+                    break;
                 drawn(oldest);
+            }
             wake_.notify_all();
             return true;
         }
@@ -295,9 +322,11 @@ bool TransitionRun::claim(std::unique_lock<std::mutex> &lock) {
 void TransitionRun::openBatch() {
     Batch &b = batches_[static_cast<std::size_t>(openedBatches_++ % kBatches)];
     b.chunks = b.computed = 0;
-    b.closed = b.released = false;
+    b.closed = false;
     b.bandsTaken = b.bandsDone = 0;
     cutBands(b);
+    std::fill(b.taken.begin(), b.taken.end(), 0);
+    std::fill(b.done.begin(), b.done.end(), 0);
 }
 
 // Bands of rows of about the same cost in the last batch drawn, each as high as a dot at least.
@@ -326,6 +355,22 @@ void TransitionRun::cutBands(Batch &b) {
     }
 }
 
+// Whether the batch before has drawn all the rows of this batch's band (none: it is drawn).
+bool TransitionRun::rowsDrawn(const Batch &b, int band, const Batch *before) const {
+    if (before == nullptr)
+        return true;
+    const int top = b.bandTop[static_cast<std::size_t>(band)];
+    const int bottom = b.bandTop[static_cast<std::size_t>(band) + 1];
+    if (top >= bottom)
+        return true;
+    const int first = before->bandOf[static_cast<std::size_t>(top)];
+    const int last = before->bandOf[static_cast<std::size_t>(bottom - 1)];
+    for (int k = first; k <= last; ++k)
+        if (before->done[static_cast<std::size_t>(k)] == 0)
+            return false;
+    return true;
+}
+
 // The batch's chunks counted in order: how many points the run plotted before each.
 void TransitionRun::releaseDrawing(Batch &b) {
     for (int k = 0; k < b.chunks; ++k) {
@@ -337,13 +382,14 @@ void TransitionRun::releaseDrawing(Batch &b) {
         b.end = c.first + c.count;
         b.endE1 = c.E1After;
     }
-    b.released = true;
+    b.plottedEnd = plottedBefore_;
 }
 
-// The batch is drawn: what the picture holds is the run's steps up to its end.
+// The batch is drawn, and every one before it: what the picture holds is the run's steps up to
+// its end.
 void TransitionRun::drawn(Batch &b) {
-    lastCost_ = rowCost_;
-    drawnOutcome_ = {b.end, plottedBefore_, b.endE1};
+    lastCost_ = b.cost;
+    drawnOutcome_ = {b.end, b.plottedEnd, b.endE1};
     ++drawnBatches_;
 }
 
@@ -432,7 +478,7 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
 // Draws a band's dots and level lines of every chunk of the batch, in the steps' order, into the
 // picture, and keeps what each of its rows cost: a dot one for each of its rows, a level line the
 // pixels it has along a row for each row it crosses.
-void TransitionRun::drawBand(const Batch &b, int band, const PicturePixels &target) {
+void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
     const int top = b.bandTop[static_cast<std::size_t>(band)];
     const int bottom = b.bandTop[static_cast<std::size_t>(band) + 1];
     const int rowsTo = std::min(bottom, target.height);
@@ -444,8 +490,9 @@ void TransitionRun::drawBand(const Batch &b, int band, const PicturePixels &targ
     const uchar lineValue = RasterSurface::storedIndex(rule_.lineColour());
     // A dot counts on its top row in the band, a line on each row of the band it crosses (kept
     // as differences from the row above).
-    std::uint32_t *cost = rowCost_.data();
-    std::uint32_t *lineCost = lineCost_.data();
+    // Only this band's rows of the batch's costs: no other worker writes them.
+    std::uint32_t *cost = b.cost.data();
+    std::uint32_t *lineCost = b.lineCost.data();
     std::fill(cost + top, cost + bottom, 0);
     std::fill(lineCost + top, lineCost + bottom, 0);
     const auto count = [&](int from, int to, std::uint32_t perRow) {

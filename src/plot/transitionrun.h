@@ -40,9 +40,10 @@ void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 
 // finds its plotted points' dots and level lines, and sorts the dots by the band of rows they fall
 // in: each batch cuts the picture into a band a worker, of rows that cost about the same to draw
 // in the batches before. Once a batch's arithmetic is done, each worker draws into the picture the
-// dots and lines of its band, chunk after chunk and within a chunk in the steps' order, with plain
-// writes: no two workers write the same pixel, and each pixel sees what the steps drawn in order
-// would leave on it. Batches are drawn one after the other, while the next ones are worked out.
+// dots and lines of a band, chunk after chunk and within a chunk in the steps' order, with plain
+// writes: no two workers write the same pixel at once, and each pixel sees what the steps drawn in
+// order would leave on it. A band is drawn once the batch before has drawn its rows, while the
+// next batches are worked out.
 //
 // The picture is drawn into as it stands, as the surface's writer: while the surface reads or
 // changes its picture itself (a repaint, a resize), no drawing is under way. Every 150 ms the
@@ -86,8 +87,9 @@ private:
     void openBatch();
     void cutBands(Batch &batch);
     void releaseDrawing(Batch &batch);
+    bool rowsDrawn(const Batch &batch, int band, const Batch *before) const;
     void compute(Chunk &chunk, const Batch &batch);
-    void drawBand(const Batch &batch, int band, const PicturePixels &target);
+    void drawBand(Batch &batch, int band, const PicturePixels &target);
     void drawn(Batch &batch);
     void hold() override;
     void release() override;
@@ -114,9 +116,7 @@ private:
     std::unique_ptr<QThreadPool> pool_;
     std::vector<Chunk> chunks_;           // the slots: workers_ a batch
     std::vector<Batch> batches_;          // three, in turn
-    std::vector<std::uint32_t> rowCost_;  // the rows' drawing cost in the batch being drawn
-    std::vector<std::uint32_t> lineCost_; // of it, the level lines
-    std::vector<std::uint32_t> lastCost_; // and in the last batch drawn
+    std::vector<std::uint32_t> lastCost_; // the rows' drawing cost in the last batch drawn
 
     // What the workers share, under the mutex.
     std::mutex mutex_;
@@ -124,6 +124,7 @@ private:
     std::uint64_t nextStep_ = 0;
     double nextE1_ = 0;
     std::uint64_t openedBatches_ = 0; // batches opened, and drawn
+    std::uint64_t releasedBatches_ = 0;
     std::uint64_t drawnBatches_ = 0;
     std::uint64_t plottedBefore_ = 0; // in the batches released for drawing
     std::int64_t firstPlottedStep_ = -1;
