@@ -108,6 +108,7 @@ struct TransitionRun::Batch {
     bool closed = false; // takes no further chunk
     int bands = 1, bandsTaken = 0, bandsDone = 0;
     std::vector<std::uint8_t> taken, done; // each band's
+    std::vector<QRect> boxes;              // and the pixels it drew
     std::uint64_t end = 0;                 // the step after its last
     std::uint64_t plottedEnd = 0;          // the run's plotted points up to it
     double endE1 = 0;
@@ -153,6 +154,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
         b.lineCost.assign(rows, 0);
         b.taken.resize(static_cast<std::size_t>(maxBands_));
         b.done.resize(static_cast<std::size_t>(maxBands_));
+        b.boxes.resize(static_cast<std::size_t>(maxBands_));
         batches_[static_cast<std::size_t>(k)].bandTop.resize(static_cast<std::size_t>(maxBands_) +
                                                              1);
     }
@@ -389,6 +391,11 @@ void TransitionRun::releaseDrawing(Batch &b) {
 // its end.
 void TransitionRun::drawn(Batch &b) {
     lastCost_ = b.cost;
+    for (int band = 0; band < b.bands; ++band) {
+        const QRect &box = b.boxes[static_cast<std::size_t>(band)];
+        if (box.isValid())
+            drawnBox_ |= box;
+    }
     drawnOutcome_ = {b.end, b.plottedEnd, b.endE1};
     ++drawnBatches_;
 }
@@ -504,8 +511,17 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
         if (to < bottom)
             lineCost[to] -= perRow;
     };
+    // The pixels drawn, a box for each dot and line.
+    int boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
+    const auto box = [&](int left, int top, int right, int bottom) {
+        boxLeft = std::min(boxLeft, left);
+        boxTop = std::min(boxTop, top);
+        boxRight = std::max(boxRight, right);
+        boxBottom = std::max(boxBottom, bottom);
+    };
     const auto dot = [&](const Dot &d, uchar value) {
         fillSquare(target, d.left, d.top, w, right, top, rowsTo, value);
+        box(d.left, d.top, d.left + w, d.top + w);
         cost[std::max(d.top, top)] += static_cast<std::uint32_t>(w);
     };
     const LineRasterizer::Window window{0, top, right, rowsTo};
@@ -520,6 +536,7 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
         geometry_.line.trace(
             l.x1, l.y1, l.x2, l.y2, window,
             [bits, stride, lineValue](int x, int y) { bits[y * stride + x] = lineValue; });
+        box(std::min(l.x1, l.x2) - lineAcross, from, std::max(l.x1, l.x2) + lineAcross + 1, to + 1);
         const int dy = std::abs(l.y2 - l.y1), dx = std::abs(l.x2 - l.x1);
         count(from, to + 1, static_cast<std::uint32_t>(std::max(1, dx / std::max(dy, 1))));
     };
@@ -555,6 +572,10 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
         sum += lineCost[r];
         cost[r] += sum;
     }
+    // Within the band and the picture.
+    b.boxes[static_cast<std::size_t>(band)] =
+        QRect(QPoint(std::max(boxLeft, 0), std::max(boxTop, top)),
+              QPoint(std::min(boxRight, right) - 1, std::min(boxBottom, rowsTo) - 1));
 }
 
 // The surface is about to use its picture: no drawing is under way until it lets go.
@@ -605,14 +626,16 @@ void TransitionRun::resumeDrawing() {
 
 void TransitionRun::tick() {
     TransitionOutcome drawn;
+    QRect box;
     {
         std::lock_guard lock(mutex_);
         drawn = drawnOutcome_;
+        std::swap(box, drawnBox_);
     }
     if (drawn.steps == outcome_.steps)
         return;
     outcome_ = drawn;
-    raster_.drawnElsewhere();
+    raster_.drawnElsewhere(box);
     if (changed_)
         changed_();
 }
@@ -620,14 +643,15 @@ void TransitionRun::tick() {
 void TransitionRun::ended() {
     if (finished_)
         return;
+    QRect box;
     {
         std::lock_guard lock(mutex_);
         outcome_ = drawnOutcome_;
+        std::swap(box, drawnBox_);
     }
     finished_ = true;
     drawTimer_.stop();
-    if (outcome_.steps > 0)
-        raster_.drawnElsewhere();
+    raster_.drawnElsewhere(box);
     if (changed_)
         changed_();
 }

@@ -135,6 +135,7 @@ private:
     bool cancelled_ = false;
     PicturePixels target_;
     TransitionOutcome drawnOutcome_;
+    QRect drawnBox_; // the pixels drawn since the last showing
 
     // The user-interface thread's.
     bool started_ = false;

@@ -158,8 +158,11 @@ public:
     // The picture's pixels as they are now, for such a writer (which asks again after each hold:
     // a picture that grows moves).
     PicturePixels pixels() const { return {bits_, stride_, picture_.width(), picture_.height()}; }
-    // What a writer drew is to be shown.
-    void drawnElsewhere() { touched(); }
+    // What a writer drew in the area (picture pixels) is to be shown.
+    void drawnElsewhere(const QRect &area) {
+        if (!changed_ && listener_ && !area.isEmpty())
+            listener_(area);
+    }
 
     void setPenWidth(int width) override;
     void setPenStyle(PenStyle style) override;
@@ -216,9 +219,12 @@ public:
     // The value a pixel of the picture holds for a palette colour.
     static uchar storedIndex(int colour);
 
-    // Called at the first change of the picture after the last call of changesShown(), so that
-    // whoever shows the picture repaints once for all the drawing of a handler.
-    void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
+    // Called with the whole picture at its first change after the last call of changesShown(),
+    // so that whoever shows the picture repaints once for all the drawing of a handler; and, until
+    // then, with the picture pixels a writer drew each time it tells of some.
+    void setChangeListener(std::function<void(const QRect &)> listener) {
+        listener_ = std::move(listener);
+    }
     void changesShown() { changed_ = false; }
 
 private:
@@ -256,7 +262,7 @@ private:
         if (!changed_) {
             changed_ = true;
             if (listener_)
-                listener_();
+                listener_(picture_.rect());
         }
     }
 
@@ -278,6 +284,6 @@ private:
     LineRasterizer dotted_;
     std::array<QImage, 2> masks_; // where a wide line falls, drawn by the painter
     bool changed_ = false;
-    std::function<void()> listener_;
+    std::function<void(const QRect &)> listener_;
     PictureWriter *writer_ = nullptr;
 };

@@ -8,11 +8,21 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <cmath>
+
 SurfaceWidget::SurfaceWidget(Memory memory, QWidget *parent)
     : QWidget(parent), raster_(memory, palette().color(QPalette::Button).rgb(),
                                palette().color(QPalette::ButtonText).rgb()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    raster_.setChangeListener([this] { update(); });
+    raster_.setChangeListener([this](const QRect &pixels) {
+        // The logical pixels that show the picture's, whole or in part.
+        const qreal r = raster_.devicePixelRatio();
+        const int left = static_cast<int>(std::floor(pixels.left() / r));
+        const int top = static_cast<int>(std::floor(pixels.top() / r));
+        const int right = static_cast<int>(std::ceil((pixels.right() + 1) / r));
+        const int bottom = static_cast<int>(std::ceil((pixels.bottom() + 1) / r));
+        update(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    });
 }
 
 SurfaceWidget *SurfaceWidget::fill(QWidget *window, Memory memory) {
