@@ -574,8 +574,10 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
     }
     // Within the band and the picture.
     b.boxes[static_cast<std::size_t>(band)] =
-        QRect(QPoint(std::max(boxLeft, 0), std::max(boxTop, top)),
-              QPoint(std::min(boxRight, right) - 1, std::min(boxBottom, rowsTo) - 1));
+        boxLeft > boxRight
+            ? QRect()
+            : QRect(QPoint(std::max(boxLeft, 0), std::max(boxTop, top)),
+                    QPoint(std::min(boxRight, right) - 1, std::min(boxBottom, rowsTo) - 1));
 }
 
 // The surface is about to use its picture: no drawing is under way until it lets go.
