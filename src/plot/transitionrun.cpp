@@ -224,7 +224,8 @@ void TransitionRun::finishNow() {
 // A worker: takes what there is to do, drawing first, until the run is over.
 void TransitionRun::work() {
     std::unique_lock lock(mutex_);
-    while (claim(lock)) {
+    const int worker = workersBegun_++;
+    while (claim(lock, worker)) {
     }
     // The run's end is told before this worker is counted out: once it is, the run may be gone.
     if (alive_ == 1)
@@ -235,7 +236,7 @@ void TransitionRun::work() {
 }
 
 // Does one piece of work, or waits for some; false once the run is over.
-bool TransitionRun::claim(std::unique_lock<std::mutex> &lock) {
+bool TransitionRun::claim(std::unique_lock<std::mutex> &lock, int worker) {
     const std::uint64_t steps = setup_.steps;
     Batch *open = openedBatches_ > drawnBatches_
                       ? &batches_[static_cast<std::size_t>((openedBatches_ - 1) % kBatches)]
@@ -252,40 +253,9 @@ bool TransitionRun::claim(std::unique_lock<std::mutex> &lock) {
             wake_.notify_all();
         }
     }
-    // A band of a released batch whose rows the batch before has drawn: a band held up (its
-    // worker preempted, say) holds up only the bands after it that share its rows.
-    for (std::uint64_t seq = drawnBatches_; seq < releasedBatches_ && !paused_; ++seq) {
-        Batch &b = batches_[static_cast<std::size_t>(seq % kBatches)];
-        if (b.bandsTaken == b.bands)
-            continue;
-        const Batch *before = seq > drawnBatches_
-                                  ? &batches_[static_cast<std::size_t>((seq - 1) % kBatches)]
-                                  : nullptr;
-        for (int band = 0; band < b.bands; ++band) {
-            if (b.taken[static_cast<std::size_t>(band)] != 0 || !rowsDrawn(b, band, before))
-                continue;
-            b.taken[static_cast<std::size_t>(band)] = 1;
-            ++b.bandsTaken;
-            ++running_;
-            ++bandsRunning_;
-            const PicturePixels target = target_;
-            lock.unlock();
-            drawBand(b, band, target);
-            lock.lock();
-            --running_;
-            --bandsRunning_;
-            b.done[static_cast<std::size_t>(band)] = 1;
-            ++b.bandsDone;
-            while (drawnBatches_ < releasedBatches_) {
-                Batch &oldest = batches_[static_cast<std::size_t>(drawnBatches_ % kBatches)];
-                if (oldest.bandsDone < oldest.bands)
-                    break;
-                drawn(oldest);
-            }
-            wake_.notify_all();
-            return true;
-        }
-    }
+    // A band of its own first: the rows a worker draws stay in its cache from batch to batch.
+    if (drawABand(lock, worker, true))
+        return true;
 
     // A chunk of steps to work out.
     if (!cancelled_ && nextStep_ < steps) {
@@ -315,10 +285,53 @@ bool TransitionRun::claim(std::unique_lock<std::mutex> &lock) {
         }
     }
 
+    // Nothing else to do: another worker's band.
+    if (drawABand(lock, worker, false))
+        return true;
+
     if ((cancelled_ || nextStep_ >= steps) && drawnBatches_ == openedBatches_ && running_ == 0)
         return false;
     wake_.wait(lock);
     return true;
+}
+
+// Draws a band of a released batch whose rows the batch before has drawn, one of the worker's own
+// (band k is worker k's, modulo the workers) or any: a band held up (its worker preempted, say)
+// holds up only the bands after it that share its rows. False when there is none.
+bool TransitionRun::drawABand(std::unique_lock<std::mutex> &lock, int worker, bool own) {
+    for (std::uint64_t seq = drawnBatches_; seq < releasedBatches_ && !paused_; ++seq) {
+        Batch &b = batches_[static_cast<std::size_t>(seq % kBatches)];
+        if (b.bandsTaken == b.bands)
+            continue;
+        const Batch *before = seq > drawnBatches_
+                                  ? &batches_[static_cast<std::size_t>((seq - 1) % kBatches)]
+                                  : nullptr;
+        for (int band = own ? worker % workers_ : 0; band < b.bands; band += own ? workers_ : 1) {
+            if (b.taken[static_cast<std::size_t>(band)] != 0 || !rowsDrawn(b, band, before))
+                continue;
+            b.taken[static_cast<std::size_t>(band)] = 1;
+            ++b.bandsTaken;
+            ++running_;
+            ++bandsRunning_;
+            const PicturePixels target = target_;
+            lock.unlock();
+            drawBand(b, band, target);
+            lock.lock();
+            --running_;
+            --bandsRunning_;
+            b.done[static_cast<std::size_t>(band)] = 1;
+            ++b.bandsDone;
+            while (drawnBatches_ < releasedBatches_) {
+                Batch &oldest = batches_[static_cast<std::size_t>(drawnBatches_ % kBatches)];
+                if (oldest.bandsDone < oldest.bands)
+                    break;
+                drawn(oldest);
+            }
+            wake_.notify_all();
+            return true;
+        }
+    }
+    return false;
 }
 
 void TransitionRun::openBatch() {

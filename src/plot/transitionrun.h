@@ -83,7 +83,8 @@ private:
     class Buffers;
 
     void work();
-    bool claim(std::unique_lock<std::mutex> &lock);
+    bool claim(std::unique_lock<std::mutex> &lock, int worker);
+    bool drawABand(std::unique_lock<std::mutex> &lock, int worker, bool own);
     void openBatch();
     void cutBands(Batch &batch);
     void releaseDrawing(Batch &batch);
@@ -131,7 +132,8 @@ private:
     int running_ = 0;      // workers at work
     int bandsRunning_ = 0; // of them, drawing
     int alive_ = 0;        // workers begun and not ended
-    bool paused_ = false;  // the surface uses its picture: no drawing begins
+    int workersBegun_ = 0;
+    bool paused_ = false; // the surface uses its picture: no drawing begins
     bool cancelled_ = false;
     PicturePixels target_;
     TransitionOutcome drawnOutcome_;
