@@ -23,6 +23,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -467,6 +470,36 @@ private slots:
         QCOMPARE(E1, f.E1);
         QVERIFY(countColour(surface.image(), paletteColour(2)) > 100);
         QVERIFY(messages->texts.isEmpty());
+    }
+
+    // With no address space left for its buffers, a long run draws nothing and says so; the
+    // program goes on, and the same run with its memory back draws.
+    void runWithoutMemoryIsTold() {
+        Form4 &f = walkToPlot(*shell);
+        RasterSurface &surface = raster(f);
+        f.AF0 = 1e6;
+        surface.clear();
+        const QImage blank = surface.picture().copy();
+        rlimit limit{};
+        QVERIFY(getrlimit(RLIMIT_AS, &limit) == 0);
+        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_AS, &limit); });
+        // What the process has mapped now, and a megabyte more: far short of a run's buffers.
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        QVERIFY(statm.open(QIODevice::ReadOnly));
+        const rlim_t mapped = statm.readAll().split(' ').value(0).toULongLong() *
+                              static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        rlimit tight = limit;
+        tight.rlim_cur = mapped + (1 << 20);
+        QVERIFY(setrlimit(RLIMIT_AS, &tight) == 0);
+        f.CALCOLA(surface, true);
+        QVERIFY(setrlimit(RLIMIT_AS, &limit) == 0);
+        QCOMPARE(messages->texts, QStringList{Form4::kNoMemoryMessage});
+        QVERIFY(surface.picture() == blank);
+        QCOMPARE(f.E1, 0.0);
+
+        f.CALCOLA(surface, true);
+        QCOMPARE(messages->texts.size(), 1);
+        QVERIFY(surface.picture() != blank);
     }
 
     void progressWindowSaysHowLong_data() {

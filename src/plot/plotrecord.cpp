@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/plotrecord.h"
 
-#include <new>
-
 #include "plot/bounds.h"
 #include "plot/transitionrun.h"
 #include "surface/rastersurface.h"
 
 #include <cmath>
+#include <new>
 
 FigureOrigin drawFigure(Surface &surface, const FigureValues &v, int colour) {
     surface.selectUnit(Surface::Unit::Centimetre);
@@ -184,7 +183,7 @@ void RecordDrawing::advance() {
             try {
                 run_ = std::make_unique<TransitionRun>(raster_, e.run, e.colourIndex);
             } catch (const std::bad_alloc &) {
-                shortOfMemory_ = cancelled_ = true;
+                failed_ = cancelled_ = true;
                 break;
             }
             run_->start([this] {

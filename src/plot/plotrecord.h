@@ -110,8 +110,8 @@ public:
     std::uint64_t total() const override { return total_; }
 
     bool cancelled() const { return cancelled_; }
-    // A long run's buffers could not be had: the drawing stopped there, as if cancelled.
-    bool shortOfMemory() const { return shortOfMemory_; }
+    // Stopped as cancelled because a run's buffers could not be had.
+    bool failed() const { return failed_; }
 
 private:
     void advance();
@@ -129,6 +129,6 @@ private:
     std::size_t next_ = 0;
     std::uint64_t done_ = 0;
     bool cancelled_ = false;
-    bool shortOfMemory_ = false;
+    bool failed_ = false;
     bool finished_ = false;
 };

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/transition.h"
 #include "plot/transitionrun.h"
-#include "screens/lesson.h"
 #include "screens/form4.h"
+#include "screens/lesson.h"
 #include "screens/screenhost.h"
 #include "surface/rastersurface.h"
 
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -19,12 +20,10 @@ qint16 nextColour(qint16 colour) {
 
 } // namespace
 
-// A long run's buffers (a key for each pixel of the picture) could not be had.
-const QString kRunMemoryMessage =
+const QString Form4::kRunText = QStringLiteral("Tracciamento della curva di transizione…");
+const QString Form4::kNoMemoryMessage =
     QStringLiteral("Memoria insufficiente per tracciare la curva: chiudere altri programmi, o "
                    "rimpicciolire la finestra, e riprovare.");
-
-const QString Form4::kRunText = QStringLiteral("Tracciamento della curva di transizione…");
 const QString Form4::kLevelRunText =
     QStringLiteral("Tracciamento della curva di transizione e delle linee di livello…");
 
@@ -58,8 +57,7 @@ void Form4::calcola(Surface &surface, PlotRecord *record, bool levelLines) {
     DIF = (AFn - AF1) / AF0;
 
     TransitionSetup setup;
-    setup.curve = {P1,   Va,  Vb, Vc, Vd, lesson_.OX.value(), lesson_.OY.value(),
-                   AF1, DIF, EDIF};
+    setup.curve = {P1, Va, Vb, Vc, Vd, lesson_.OX.value(), lesson_.OY.value(), AF1, DIF, EDIF};
     setup.CX = CX;
     setup.CY = CY;
     setup.steps = transitionSteps(AF0);
@@ -67,9 +65,9 @@ void Form4::calcola(Surface &surface, PlotRecord *record, bool levelLines) {
 
     // The picture's record keeps the run, as far as it goes.
     RasterSurface *raster = surface.asRaster();
-    const std::optional<SurfaceSetting> before =
-        record != nullptr && raster != nullptr ? std::optional(SurfaceSetting::of(*raster))
-                                               : std::nullopt;
+    const std::optional<SurfaceSetting> before = record != nullptr && raster != nullptr
+                                                     ? std::optional(SurfaceSetting::of(*raster))
+                                                     : std::nullopt;
     const qint16 colourAtStart = Miocolor;
 
     // A long run on a picture is spread over the cores and leaves the event loop free; any other
@@ -84,26 +82,31 @@ void Form4::calcola(Surface &surface, PlotRecord *record, bool levelLines) {
     // A long run goes on behind the progress window, and what it has drawn when it ends, or is
     // cancelled, is what its first steps drew: the colour index and the pen are left as those
     // steps left them.
-    std::optional<TransitionRun> made;
+    std::unique_ptr<TransitionRun> run;
     try {
-        made.emplace(*raster, setup, Miocolor);
+        run = std::make_unique<TransitionRun>(*raster, setup, Miocolor);
     } catch (const std::bad_alloc &) {
-        // Nothing drawn: the drawing's description counts no curve for it.
+        // As a run that plotted nothing: the colour index moved on, the blend angle at 0, and the
+        // drawing's description counts no curve for it.
         plotsSinceClear_ = plotsBefore;
         levelLinesSinceClear_ = levelLinesBefore;
-        shell_.message(kRunMemoryMessage);
+        if (before) {
+            TransitionSetup reached = setup;
+            reached.steps = 0;
+            record->addTransition(*before, reached, colourAtStart, 0);
+        }
+        shell_.message(kNoMemoryMessage);
         return;
     }
-    TransitionRun &run = *made;
-    shell_.runTask(run, levelLines ? kLevelRunText : kRunText);
-    const TransitionOutcome &done = run.outcome();
+    shell_.runTask(*run, levelLines ? kLevelRunText : kRunText);
+    const TransitionOutcome &done = run->outcome();
     if (before) {
         TransitionSetup reached = setup;
         reached.steps = done.steps;
         record->addTransition(*before, reached, colourAtStart, done.plotted);
     }
     E1 = done.E1;
-    Miocolor = run.rule().colourIndexAfter(done.plotted);
-    if (const auto pen = run.rule().penAfter(done.plotted))
+    Miocolor = run->rule().colourIndexAfter(done.plotted);
+    if (const auto pen = run->rule().penAfter(done.plotted))
         surface.setPenWidth(*pen);
 }

@@ -10,8 +10,8 @@
 #include "screens/fieldreader.h"
 #include "screens/lesson.h"
 #include "screens/screenhost.h"
-#include "surface/twips.h"
 #include "surface/surfacewidget.h"
+#include "surface/twips.h"
 #include "surface/vectorsurface.h"
 
 #include <QAction>
@@ -191,7 +191,7 @@ public:
             },
             form4_.parallelFrom_);
         form4_.shell_.runTask(drawing, kPageText);
-        if (drawing.shortOfMemory())
+        if (drawing.failed())
             throw std::bad_alloc();
         if (drawing.cancelled())
             return {};
@@ -297,7 +297,8 @@ QString n(double v) {
 QString Form4::figureCaption() const {
     return QStringLiteral("A: %1 × %2    B: %3 × %4    O′: (%5; %6)    ALFA0: %7    ALFA1: %8    "
                           "ALFAn: %9")
-        .arg(n(Va), n(Vb), n(Vc), n(Vd), n(lesson_.OX.value()), n(lesson_.OY.value()), n(AF0), n(AF1), n(AFn));
+        .arg(n(Va), n(Vb), n(Vc), n(Vd), n(lesson_.OX.value()), n(lesson_.OY.value()), n(AF0),
+             n(AF1), n(AFn));
 }
 
 QString Form4::figureDescription() const {
@@ -310,8 +311,8 @@ QString Form4::figureDescription() const {
     return QStringLiteral("Ellisse A di semiassi %1 e %2, centrata nell’origine O; ellisse B di "
                           "semiassi %3 e %4, centrata in O′ (%5; %6). Curva di transizione da A "
                           "a B con ALFA0 %7, ALFA1 %8, ALFAn %9. ")
-               .arg(n(Va), n(Vb), n(Vc), n(Vd), n(lesson_.OX.value()), n(lesson_.OY.value()), n(AF0), n(AF1),
-                    n(AFn)) +
+               .arg(n(Va), n(Vb), n(Vc), n(Vd), n(lesson_.OX.value()), n(lesson_.OY.value()),
+                    n(AF0), n(AF1), n(AFn)) +
            piled + QStringLiteral(" dall’ultima cancellazione; ") +
            (levelLinesSinceClear_ ? QStringLiteral("con le linee di livello.")
                                   : QStringLiteral("senza linee di livello."));
@@ -358,7 +359,7 @@ void Form4::plotOn(Surface &surface, PlotRecord *record) {
     AF1 = lesson_.ALFA1.value();
     AFn = lesson_.ALFAn.value();
 
-    const FigureValues values{P1,   Va, Vb, Vc, Vd, lesson_.OX.value(), lesson_.OY.value(),
+    const FigureValues values{P1,          Va, Vb, Vc, Vd, lesson_.OX.value(), lesson_.OY.value(),
                               lesson_.Incr};
     if (RasterSurface *screen = record != nullptr ? surface.asRaster() : nullptr)
         record->addFigure(SurfaceSetting::of(*screen), values, lesson_.Miocolor);

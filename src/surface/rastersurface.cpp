@@ -44,6 +44,7 @@ uchar RasterSurface::storedIndex(int colour) {
 }
 
 void RasterSurface::setSize(QSize clientArea) {
+    const Held held(*this);
     const QSize size = clientArea.expandedTo(QSize(1, 1));
     if (size == size_ && !picture_.isNull())
         return;
@@ -130,6 +131,7 @@ void RasterSurface::releaseRatio() {
 void RasterSurface::applyRatio(qreal ratio) {
     if (ratio == ratio_)
         return;
+    const Held held(*this);
     const qreal old = ratio_;
     ratio_ = ratio;
     device_ = (size_ * ratio_).expandedTo(QSize(1, 1));
@@ -179,17 +181,6 @@ RasterGeometry RasterSurface::geometry() const {
     return g;
 }
 
-bool RasterGeometry::dotCorner(float x, float y, int w, int &left, int &top) const {
-    const double px = static_cast<double>(x) * pixelsPerUnitX;
-    const double py = static_cast<double>(y) * pixelsPerUnitY;
-    constexpr double limit = 1e6;
-    if (!(px > -limit && px < limit && py > -limit && py < limit))
-        return false;
-    left = floorToInt(px) - (w - 1) / 2;
-    top = floorToInt(py) - (w - 1) / 2;
-    return true;
-}
-
 bool RasterGeometry::lineEnds(float x1, float y1, float x2, float y2, QPoint &from,
                               QPoint &to) const {
     double ax = static_cast<double>(x1) * pixelsPerUnitX;
@@ -228,6 +219,7 @@ void RasterSurface::point(float x, float y, int colour) {
     int left = 0, top = 0;
     if (!geometry_.dotCorner(x, y, w, left, top))
         return;
+    const Held held(*this);
     const uchar index = storedIndex(colour);
     if (w == 3 && static_cast<unsigned>(left) <= unsigned(picture_.width() - 3) &&
         static_cast<unsigned>(top) <= unsigned(picture_.height() - 3)) {
@@ -238,8 +230,7 @@ void RasterSurface::point(float x, float y, int colour) {
         p += stride_;
         p[0] = p[1] = p[2] = index;
     } else {
-        geometry_.square(left, top, w,
-                         [this, index](int x, int y) { bits_[y * stride_ + x] = index; });
+        fillSquare(pixels(), left, top, w, picture_.width(), 0, picture_.height(), index);
     }
     touched();
 }
@@ -252,6 +243,7 @@ void RasterSurface::line(float x1, float y1, float x2, float y2, std::optional<i
     QPoint from, to;
     if (!geometry_.lineEnds(x1, y1, x2, y2, from, to))
         return;
+    const Held held(*this);
     const uchar index = colour ? storedIndex(*colour) : kForeground;
     if (penWidth_ == 1)
         thinLine().draw(from.x(), from.y(), to.x(), to.y(), index);
@@ -299,11 +291,13 @@ void RasterSurface::wideLine(QPoint from, QPoint to, int across, uchar index) {
 }
 
 void RasterSurface::clear() {
+    const Held held(*this);
     picture_.fill(kBackground);
     touched();
 }
 
 void RasterSurface::wipe(const QRegion &region) {
+    const Held held(*this);
     const QRect client = QRect(QPoint(), device_) & picture_.rect();
     for (const QRect &logical : region) {
         const QRect r = toDevice(logical) & client;
@@ -316,6 +310,7 @@ void RasterSurface::wipe(const QRegion &region) {
 }
 
 QImage RasterSurface::image() const {
+    const Held held(*this);
     QImage shown = picture_.copy(QRect(QPoint(), device_));
     shown.setDevicePixelRatio(ratio_);
     return shown;

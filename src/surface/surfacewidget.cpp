@@ -8,11 +8,21 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <cmath>
+
 SurfaceWidget::SurfaceWidget(Memory memory, QWidget *parent)
     : QWidget(parent), raster_(memory, palette().color(QPalette::Button).rgb(),
                                palette().color(QPalette::ButtonText).rgb()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    raster_.setChangeListener([this] { update(); });
+    raster_.setChangeListener([this](const QRect &pixels) {
+        // The logical pixels that show the picture's, whole or in part.
+        const qreal r = raster_.devicePixelRatio();
+        const int left = static_cast<int>(std::floor(pixels.left() / r));
+        const int top = static_cast<int>(std::floor(pixels.top() / r));
+        const int right = static_cast<int>(std::ceil((pixels.right() + 1) / r));
+        const int bottom = static_cast<int>(std::ceil((pixels.bottom() + 1) / r));
+        update(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    });
     raster_.setShortListener([this] { emit pictureShort(); });
 }
 
@@ -29,19 +39,18 @@ SurfaceWidget *SurfaceWidget::fill(QWidget *window, Memory memory) {
 void SurfaceWidget::paintEvent(QPaintEvent *event) {
     raster_.changesShown();
     QPainter p(this);
-    const QRect r = raster_.toDevice(event->rect()) & raster_.picture().rect();
+    const QRect r = raster_.toDevice(event->rect()) & QRect(QPoint(), raster_.pictureSize());
     if (raster_.pictureShort()) {
         // Beyond a picture that could not grow, the background.
         const QRegion beyond =
             QRegion(event->rect()) -
-            QRect(QPoint(),
-                  (QSizeF(raster_.picture().size()) / raster_.devicePixelRatio()).toSize());
+            QRect(QPoint(), (QSizeF(raster_.pictureSize()) / raster_.devicePixelRatio()).toSize());
         for (const QRect &b : beyond)
             p.fillRect(b, QColor::fromRgb(raster_.background()));
     }
     if (r.isEmpty())
         return;
-    QImage part = raster_.picture().copy(r);
+    QImage part = raster_.copy(r);
     const qreal ratio = raster_.devicePixelRatio();
     part.setDevicePixelRatio(ratio);
     p.drawImage(QPointF(r.topLeft()) / ratio, part);
