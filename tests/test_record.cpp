@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -31,15 +32,17 @@ class RecordTest : public QObject, public ShellFixture {
     Q_OBJECT
 
     // The record drawn again on a blank picture with the screen's colours, through the path the
-    // page takes (runs of more than parallelFrom steps on the pool).
-    static QImage replayed(Form4 &f, std::uint64_t parallelFrom) {
+    // page takes (runs of more than parallelFrom steps on the pool): each drawing at the ratio it
+    // was drawn at, or all of them at `ratio`.
+    static QImage replayed(Form4 &f, std::uint64_t parallelFrom,
+                           std::optional<qreal> ratio = std::nullopt) {
         const RasterSurface &screen = f.ui()->surface->raster();
         RasterSurface again(RasterSurface::Memory::Retained, screen.background(),
                             screen.foreground());
         RecordDrawing drawing(
             f.record(), again,
             [&](const SurfaceSetting &s) {
-                again.setDevicePixelRatio(s.ratio);
+                again.setDevicePixelRatio(ratio.value_or(s.ratio));
                 again.setSize(s.size);
             },
             parallelFrom);
@@ -154,6 +157,103 @@ private slots:
         // Drawn again step by step, and with every run of more than 1000 steps on the pool.
         for (std::uint64_t parallelFrom : {std::uint64_t(UINT64_MAX), std::uint64_t(1000)})
             QVERIFY(replayed(f, parallelFrom) == screen);
+    }
+
+    // A new scale draws the plot anew from its record at the new device pixels, once the handler
+    // that changed it has returned, behind the progress window where the record is long: not the
+    // old picture rescaled, which shows only until then.
+    void aNewScaleDrawsThePlotAnew_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QString>("alfa0");
+        QTest::addColumn<bool>("behindProgress");
+        QTest::newRow("150 %") << qreal(1.5) << "360" << false;
+        QTest::newRow("200 %") << qreal(2) << "360" << false;
+        QTest::newRow("125 %, long runs behind the progress window")
+            << qreal(1.25) << "100000" << true;
+        QTest::newRow("back to 100 %") << qreal(1) << "360" << false;
+    }
+    void aNewScaleDrawsThePlotAnew() {
+        QFETCH(qreal, ratio);
+        QFETCH(QString, alfa0);
+        QFETCH(bool, behindProgress);
+        Form4 &f = walkToPlot(*shell);
+        f.setParallelFrom(5000);
+        RasterSurface &raster = f.ui()->surface->raster();
+        if (ratio == 1) { // drawn at 175 % first
+            raster.setDevicePixelRatio(1.75);
+            settle();
+        }
+        setAlfa0(*shell, alfa0);
+        f.Form_Activate();
+        f.Command4_Click();
+        setCentre(f, "-20", "15");
+        f.Form_Activate();
+        QVERIFY2(messages->texts.isEmpty(), qPrintable(messages->texts.join('\n')));
+        bool progressShown = false;
+        QTimer watch;
+        watch.setInterval(1);
+        connect(&watch, &QTimer::timeout, this,
+                [&] { progressShown = progressShown || shell->progressWindow() != nullptr; });
+        watch.start();
+        raster.setDevicePixelRatio(ratio);
+        const QImage rescaled = f.ui()->surface->image();
+        settle();
+        watch.stop();
+        QCOMPARE(raster.devicePixelRatio(), ratio);
+        const QImage anew = replayed(f, UINT64_MAX, ratio);
+        QVERIFY(!anew.isNull());
+        QVERIFY(anew != rescaled);
+        QVERIFY(f.ui()->surface->image() == anew);
+        QCOMPARE(progressShown, behindProgress);
+    }
+
+    // A scale changed while a long run draws waits for the run: the run's steps are drawn anew
+    // with the rest.
+    void aNewScaleDuringARunWaitsForIt() {
+        Form4 &f = walkToPlot(*shell);
+        setAlfa0(*shell, "20000000");
+        RasterSurface &raster = f.ui()->surface->raster();
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (shell->progressWindow() != nullptr) {
+                watch.stop();
+                raster.setDevicePixelRatio(2);
+            }
+        });
+        watch.start();
+        f.Form_Activate();
+        QVERIFY(!watch.isActive());
+        settle();
+        QCOMPARE(raster.devicePixelRatio(), qreal(2));
+        QVERIFY(f.ui()->surface->image() == replayed(f, 1000, qreal(2)));
+    }
+
+    // Drawing anew cancelled from its progress window leaves the old picture rescaled.
+    void aCancelledDrawingAnewLeavesTheRescaledPicture() {
+        Form4 &f = walkToPlot(*shell);
+        const PlotRecord::Entry walked = f.record().entries().back();
+        TransitionSetup longer = walked.run;
+        longer.steps = 1000000000;
+        shell->lesson().record.addTransition(walked.setting, longer, walked.colourIndex,
+                                             std::nullopt);
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            ProgressWindow *progress = shell->progressWindow();
+            if (progress != nullptr && progress->isVisible()) {
+                watch.stop();
+                QTest::keyClick(progress, Qt::Key_Escape);
+            }
+        });
+        watch.start();
+        RasterSurface &raster = f.ui()->surface->raster();
+        raster.setDevicePixelRatio(1.5);
+        const QImage rescaled = f.ui()->surface->image();
+        QTRY_VERIFY_WITH_TIMEOUT(!watch.isActive() && shell->progressWindow() == nullptr, 60000);
+        settle();
+        QCOMPARE(raster.devicePixelRatio(), qreal(1.5));
+        QVERIFY(f.ui()->surface->image() == rescaled);
     }
 
     // A long run cancelled from its progress window is recorded as far as it went: its first

@@ -98,7 +98,9 @@ void Form4::calcola(Surface &surface, PlotRecord *record, bool levelLines) {
         shell_.message(kNoMemoryMessage);
         return;
     }
+    running_ = true;
     shell_.runTask(*run, levelLines ? kLevelRunText : kRunText);
+    running_ = false;
     const TransitionOutcome &done = run->outcome();
     if (before) {
         TransitionSetup reached = setup;
@@ -109,4 +111,5 @@ void Form4::calcola(Surface &surface, PlotRecord *record, bool levelLines) {
     Miocolor = run->rule().colourIndexAfter(done.plotted);
     if (const auto pen = run->rule().penAfter(done.plotted))
         surface.setPenWidth(*pen);
+    runEnded();
 }

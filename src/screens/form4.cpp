@@ -42,6 +42,7 @@ QWidget *Form4::createWindow() {
 
     // The plot lies on the surface underneath every control.
     w->surface = SurfaceWidget::fill(w, SurfaceWidget::Memory::Retained);
+    w->surface->raster().setRatioListener([this] { askToDrawAnew(); });
     forgetPlots();
     w->surface->setAccessibleName(QStringLiteral("Grafico"));
     w->surface->setAccessibleDescription(figureDescription());
@@ -323,6 +324,59 @@ void Form4::forgetPlots() {
     lesson_.record.clear();
     plotsSinceClear_ = 0;
     levelLinesSinceClear_ = false;
+}
+
+const QString Form4::kRedrawText =
+    QStringLiteral("Disegno della figura alla nuova scala dello schermo…");
+
+// A new device pixel ratio (the window went to a screen of another scale, or the desktop's scale
+// changed): the picture shows what it held, rescaled, until it is drawn anew from its record at
+// the new device pixels, once the handler that made the change has returned. A run under way
+// ends first, as its steps are in the record only then.
+void Form4::askToDrawAnew() {
+    if (running_) {
+        drawAnewAsked_ = true;
+        return;
+    }
+    if (drawAnewQueued_ || ui() == nullptr)
+        return;
+    drawAnewQueued_ = true;
+    QMetaObject::invokeMethod(
+        ui(), [this] { drawAnew(); }, Qt::QueuedConnection);
+}
+
+// Drawn anew behind the progress window where the record is long; cancelled there, the picture
+// is the rescaled one it replaced.
+void Form4::drawAnew() {
+    drawAnewQueued_ = false;
+    Form4Window *w = ui();
+    if (w == nullptr || lesson_.record.isEmpty())
+        return;
+    RasterSurface &raster = w->surface->raster();
+    if (running_ || raster.ratioHeld()) {
+        drawAnewAsked_ = true;
+        return;
+    }
+    const QImage rescaled = raster.picture();
+    PlotRecord::Entry now;
+    now.setting = SurfaceSetting::of(raster);
+    const auto place = [&raster](const SurfaceSetting &s) { raster.setSize(s.size); };
+    raster.restart();
+    RecordDrawing drawing(lesson_.record, raster, place, parallelFrom_);
+    running_ = true;
+    shell_.runTask(drawing, kRedrawText);
+    running_ = false;
+    PlotRecord::setUp(raster, now, place);
+    if (drawing.cancelled())
+        raster.restore(rescaled);
+    runEnded();
+}
+
+void Form4::runEnded() {
+    if (drawAnewAsked_) {
+        drawAnewAsked_ = false;
+        askToDrawAnew();
+    }
 }
 
 const PlotRecord &Form4::record() const {

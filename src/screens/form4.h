@@ -100,6 +100,8 @@ public:
     static const QString kLevelRunText;
     // What the progress window says while a long figure is drawn for the page.
     static const QString kPageText;
+    // What it says while the plot is drawn anew at the screen's new scale.
+    static const QString kRedrawText;
 
     // Runs of more steps than this are spread over the machine's cores and leave the event loop
     // free; shorter ones are over before that would pay.
@@ -122,6 +124,13 @@ private:
     void plotOn(Surface &surface, PlotRecord *record);
     void calcola(Surface &surface, PlotRecord *record, bool levelLines);
     void forgetPlots();
+    // The retained picture drawn anew from its record at the surface's device pixel ratio.
+    void drawAnew();
+    void askToDrawAnew();
+    void runEnded();       // after a run behind the progress window: a drawing anew it held up
+    bool running_ = false; // a run or a drawing anew goes on behind the progress window
+    bool drawAnewAsked_ = false; // the ratio changed meanwhile
+    bool drawAnewQueued_ = false;
     void describeFigure();
     void readCentreField(QLineEdit *field, FieldValue &variable, const QString &message);
 };

@@ -161,6 +161,21 @@ void RasterSurface::applyRatio(qreal ratio) {
         adopt(std::move(made));
     }
     updateMapping();
+    if (isRetained() && ratioListener_)
+        ratioListener_();
+}
+
+void RasterSurface::restart() {
+    adopt(blankPicture(device_));
+    updateMapping();
+}
+
+void RasterSurface::restore(const QImage &picture) {
+    if (picture.format() != QImage::Format_Indexed8 || picture.width() < device_.width() ||
+        picture.height() < device_.height())
+        return;
+    adopt(picture.copy());
+    updateMapping();
 }
 
 QRect RasterSurface::toDevice(const QRect &logical) const {

@@ -128,7 +128,8 @@ inline void fillSquare(const PicturePixels &pixels, int left, int top, int w, in
 //
 // A retained picture whose ratio changes keeps what it holds, redrawn pixel for pixel at the new
 // ratio (each new pixel takes the colour of the old one under its centre); what is drawn from then
-// on is drawn at the new ratio. One that is not retained starts blank, as at a resize.
+// on is drawn at the new ratio. One that is not retained starts blank, as at a resize. Its owner,
+// told of the change, may draw it anew from what it was drawn from (restart()).
 class RasterSurface final : public ScaledSurface {
 public:
     enum class Memory { Retained, NotRetained };
@@ -146,6 +147,14 @@ public:
     QSize deviceSize() const { return device_; }
     // The picture pixels that a rectangle of logical pixels covers, whole or in part.
     QRect toDevice(const QRect &logical) const;
+
+    // Called once a retained picture has taken a new ratio, rescaled: its owner may draw it anew.
+    void setRatioListener(std::function<void()> listener) { ratioListener_ = std::move(listener); }
+    // Blank at the ratio it has, the client area's size, to be drawn anew.
+    void restart();
+    // Takes back a picture this surface held at this ratio (what restart() dropped), as it was.
+    void restore(const QImage &picture);
+    bool ratioHeld() const { return holds_ > 0; }
 
     // A run that draws from a copy of the geometry holds the ratio until it ends; a change asked
     // for meanwhile is made then.
@@ -296,4 +305,5 @@ private:
     PictureWriter *writer_ = nullptr;
     bool short_ = false;
     std::function<void()> shortListener_;
+    std::function<void()> ratioListener_;
 };

@@ -22,8 +22,9 @@
 // The picture is drawn at the window's device pixel ratio, and painted one picture pixel to one
 // device pixel: the surface fills its window from the top-left corner, so that its pixels fall on
 // the device's. When the ratio changes (the window moved to a screen of another scale), a retained
-// picture keeps what it holds, redrawn at the new ratio pixel for pixel, and what is drawn after
-// is drawn at the new ratio; a picture that is not retained starts blank, as at a resize.
+// picture keeps what it holds, redrawn at the new ratio pixel for pixel until its owner draws it
+// anew (the raster's ratio listener), and what is drawn after is drawn at the new ratio; a picture
+// that is not retained starts blank, as at a resize.
 class SurfaceWidget final : public QWidget, public ActivationListener {
     Q_OBJECT
 
