@@ -97,6 +97,36 @@ private slots:
         QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("0,61"));
     }
 
+    // A field's text is one run from its first character to its last, whatever the offset asked
+    // and wherever the caret stands (Tab selects all and leaves it after the last character):
+    // a reader that joins the runs of the line reads the whole value.
+    void aFieldIsReadWhole() {
+        Form3 &form3 = walkToParameters(*shell);
+        for (const char *value : {"2", "20", "145", "1000000000", "0,5"}) {
+            QLineEdit *field = form3.ui()->Text1;
+            field->setText(QString::fromLatin1(value));
+            field->selectAll();
+            QAccessibleTextInterface *text =
+                QAccessible::queryAccessibleInterface(field)->textInterface();
+            QVERIFY(text != nullptr);
+            const int count = text->characterCount();
+            QCOMPARE(count, int(qstrlen(value)));
+            QCOMPARE(text->cursorPosition(), count);
+            int start = -1, end = -1;
+            text->selection(0, &start, &end);
+            QCOMPARE(std::pair(start, end), std::pair(0, count));
+            for (int offset = 0; offset <= count; ++offset) {
+                text->attributes(offset, &start, &end);
+                QCOMPARE(std::pair(start, end), std::pair(0, count));
+                if (offset < count) {
+                    QCOMPARE(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end),
+                             QString::fromLatin1(value));
+                    QCOMPARE(std::pair(start, end), std::pair(0, count));
+                }
+            }
+        }
+    }
+
     // The drawing is a named picture whose description follows every plot and clear.
     void theDrawingIsDescribed() {
         Form4 &form4 = walkToPlot(*shell, {"20", "10", "10", "5", "90,5", "145", "270"});
@@ -177,6 +207,12 @@ private slots:
                  QStringLiteral("Asse maggiore dell’ellisse A"));
         QCOMPARE(accessible(shell->form3().ui()->Text3, QAccessible::Name),
                  QStringLiteral("Asse maggiore dell’ellisse B"));
+        // A reader takes a label that labels a field before the field's name: the two labels
+        // "Asse Maggiore" label no field, so the names are heard.
+        for (QLineEdit *field : {shell->form3().ui()->Text1, shell->form3().ui()->Text3})
+            QVERIFY(QAccessible::queryAccessibleInterface(field)
+                        ->relations(QAccessible::Label)
+                        .isEmpty());
     }
 
     // The notes are pictures; a screen reader reads their text from the description.

@@ -2,11 +2,14 @@
 #include "screens/access.h"
 
 #include "screens/calibrationbar.h"
+#include "screens/lineeditaccess.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -50,9 +53,43 @@ QAccessibleInterface *factory(const QString &className, QObject *object) {
         return new BarAccessible(static_cast<CalibrationBar *>(object));
     // The picture a screen draws, not an empty panel; its name and description come from the
     // screen.
+    // Every text box, the fields and those of Qt's dialogs alike.
+    if (className == QLatin1String("QLineEdit"))
+        return new LineEditAccessible(static_cast<QLineEdit *>(object));
     if (className == QLatin1String("SurfaceWidget"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
     return nullptr;
+}
+
+// What a text box tells of its selection and caret before it tells that it has the focus, as
+// Tab selects its text: Qt sends them in that order, and Orca reads the text for the selection
+// and again for the focus. The box's focus tells both.
+QAccessible::UpdateHandler qtUpdate = nullptr;
+QPointer<QObject> focusTold;
+
+void update(QAccessibleEvent *event) {
+    switch (event->type()) {
+    case QAccessible::Focus:
+        focusTold = event->object();
+        break;
+    case QAccessible::TextSelectionChanged:
+    case QAccessible::TextCaretMoved:
+        // and a box that lost the focus has nothing to tell of its selection.
+        if (auto *box = qobject_cast<QLineEdit *>(event->object());
+            box != nullptr && (box != focusTold.data() || !box->hasFocus()))
+            return;
+        break;
+    default:
+        break;
+    }
+    if (qtUpdate != nullptr) {
+        qtUpdate(event);
+        return;
+    }
+    // Without another handler, Qt hands the event to the platform's bridge itself.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(update);
 }
 
 } // namespace
@@ -60,6 +97,7 @@ QAccessibleInterface *factory(const QString &className, QObject *object) {
 void installAccessibleInterfaces() {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
+        qtUpdate = QAccessible::installUpdateHandler(update);
         return true;
     }();
     Q_UNUSED(installed);
