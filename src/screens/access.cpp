@@ -56,6 +56,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object) {
     // Every text box, the fields and those of Qt's dialogs alike.
     if (className == QLatin1String("QLineEdit"))
         return new LineEditAccessible(static_cast<QLineEdit *>(object));
+    if (className == QLatin1String("Announcer"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
     if (className == QLatin1String("SurfaceWidget"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
     return nullptr;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/transition.h"
 #include "plot/transitionrun.h"
-#include "screens/lesson.h"
 #include "screens/form4.h"
+#include "screens/lesson.h"
 #include "screens/screenhost.h"
 #include "surface/rastersurface.h"
 
@@ -49,8 +49,7 @@ void Form4::calcola(Surface &surface, PlotRecord *record, bool levelLines) {
     DIF = (AFn - AF1) / AF0;
 
     TransitionSetup setup;
-    setup.curve = {P1,   Va,  Vb, Vc, Vd, lesson_.OX.value(), lesson_.OY.value(),
-                   AF1, DIF, EDIF};
+    setup.curve = {P1, Va, Vb, Vc, Vd, lesson_.OX.value(), lesson_.OY.value(), AF1, DIF, EDIF};
     setup.CX = CX;
     setup.CY = CY;
     setup.steps = transitionSteps(AF0);
@@ -58,9 +57,9 @@ void Form4::calcola(Surface &surface, PlotRecord *record, bool levelLines) {
 
     // The picture's record keeps the run, as far as it goes.
     RasterSurface *raster = surface.asRaster();
-    const std::optional<SurfaceSetting> before =
-        record != nullptr && raster != nullptr ? std::optional(SurfaceSetting::of(*raster))
-                                               : std::nullopt;
+    const std::optional<SurfaceSetting> before = record != nullptr && raster != nullptr
+                                                     ? std::optional(SurfaceSetting::of(*raster))
+                                                     : std::nullopt;
     const qint16 colourAtStart = Miocolor;
 
     // A long run on a picture is spread over the cores and leaves the event loop free; any other

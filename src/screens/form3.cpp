@@ -130,8 +130,8 @@ void Form3::Command2_Click() {
 void Form3::read(int k) {
     const Reader &r = kReaders[k];
     if (Form3Window *w = ui())
-        readField(*(w->*r.field), lesson_.*r.variable,
-                  {QString::fromUtf8(r.message), r.refuseZero}, shell_);
+        readField(*(w->*r.field), lesson_.*r.variable, {QString::fromUtf8(r.message), r.refuseZero},
+                  shell_);
 }
 
 void Form3::LeggiText1() {

@@ -5,7 +5,9 @@
 #include "export/printing.h"
 #include "export/wholefile.h"
 #include "plot/plotrecord.h"
+#include "screens/announcer.h"
 #include "screens/controls.h"
+#include "screens/curvewalker.h"
 #include "screens/degrees.h"
 #include "screens/fieldreader.h"
 #include "screens/lesson.h"
@@ -78,6 +80,11 @@ QWidget *Form4::createWindow() {
     w->Text1 = c.get<QLineEdit>("Text1");
     w->Text2 = c.get<QLineEdit>("Text2");
 
+    // The drawing is reached by Tab after the screen's own controls, and walked with the keys.
+    w->announcer = new Announcer(w);
+    w->walker = new CurveWalker(w->surface, w->announcer, [this] { return lastRun(); });
+    QWidget::setTabOrder(w->Text1, w->surface);
+
     // The figure off the screen, from the plot's context menu (not from a control's) and from the
     // standard shortcuts; a field with the focus keeps Ctrl+C for its own text.
     const struct {
@@ -94,10 +101,18 @@ QWidget *Form4::createWindow() {
         QObject::connect(action, &QAction::triggered, w, [this, run = e.run] { (this->*run)(); });
         w->addAction(action);
     }
+    auto *trace = new QAction(QStringLiteral("Traccia sonora"), w->surface);
+    trace->setShortcut(QKeySequence(Qt::Key_T));
+    trace->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(trace, &QAction::triggered, w, [w] { w->walker->toggleTrace(); });
     w->surface->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(w->surface, &QWidget::customContextMenuRequested, w, [w](QPoint at) {
+    QObject::connect(w->surface, &QWidget::customContextMenuRequested, w, [w, trace](QPoint at) {
         QMenu menu(w);
         menu.addActions(w->actions());
+        menu.addSeparator();
+        trace->setCheckable(true);
+        trace->setChecked(w->walker->traceOn());
+        menu.addAction(trace);
         menu.exec(w->surface->mapToGlobal(at));
     });
     w->Command3->setFocus();
@@ -107,7 +122,8 @@ QWidget *Form4::createWindow() {
 void Form4::Form_Activate() {
     if (Form4Window *w = ui()) {
         plotOn(w->surface->raster(), &lesson_.record);
-        describeFigure();
+        describeFigure(clearing_ ? QStringLiteral("Grafico cancellato e tracciato di nuovo.")
+                                 : QStringLiteral("Grafico tracciato."));
     }
 }
 
@@ -119,7 +135,9 @@ void Form4::Command2_Click() {
     if (Form4Window *w = ui()) {
         w->surface->raster().clear();
         forgetPlots();
+        clearing_ = true;
         Form_Activate();
+        clearing_ = false;
     }
 }
 
@@ -130,7 +148,7 @@ void Form4::Command3_Click() {
 void Form4::Command4_Click() {
     if (Form4Window *w = ui()) {
         calcola(w->surface->raster(), &lesson_.record, true);
-        describeFigure();
+        describeFigure(QStringLiteral("Linee di livello tracciate."));
     }
 }
 
@@ -291,7 +309,8 @@ QString n(double v) {
 QString Form4::figureCaption() const {
     return QStringLiteral("A: %1 × %2    B: %3 × %4    O′: (%5; %6)    ALFA0: %7    ALFA1: %8    "
                           "ALFAn: %9")
-        .arg(n(Va), n(Vb), n(Vc), n(Vd), n(lesson_.OX.value()), n(lesson_.OY.value()), n(AF0), n(AF1), n(AFn));
+        .arg(n(Va), n(Vb), n(Vc), n(Vd), n(lesson_.OX.value()), n(lesson_.OY.value()), n(AF0),
+             n(AF1), n(AFn));
 }
 
 QString Form4::figureDescription() const {
@@ -304,11 +323,12 @@ QString Form4::figureDescription() const {
     return QStringLiteral("Ellisse A di semiassi %1 e %2, centrata nell’origine O; ellisse B di "
                           "semiassi %3 e %4, centrata in O′ (%5; %6). Curva di transizione da A "
                           "a B con ALFA0 %7, ALFA1 %8, ALFAn %9. ")
-               .arg(n(Va), n(Vb), n(Vc), n(Vd), n(lesson_.OX.value()), n(lesson_.OY.value()), n(AF0), n(AF1),
-                    n(AFn)) +
+               .arg(n(Va), n(Vb), n(Vc), n(Vd), n(lesson_.OX.value()), n(lesson_.OY.value()),
+                    n(AF0), n(AF1), n(AFn)) +
            piled + QStringLiteral(" dall’ultima cancellazione; ") +
            (levelLinesSinceClear_ ? QStringLiteral("con le linee di livello.")
-                                  : QStringLiteral("senza linee di livello."));
+                                  : QStringLiteral("senza linee di livello.")) +
+           QLatin1Char(' ') + curveDescription() + QLatin1Char(' ') + CurveWalker::kKeys;
 }
 
 // A new or cleared picture holds no plot.
@@ -322,9 +342,60 @@ const PlotRecord &Form4::record() const {
     return lesson_.record;
 }
 
-void Form4::describeFigure() {
-    if (Form4Window *w = ui())
-        w->surface->setAccessibleDescription(figureDescription());
+void Form4::describeFigure(const QString &change) {
+    Form4Window *w = ui();
+    if (w == nullptr)
+        return;
+    w->walker->reset();
+    w->surface->setAccessibleDescription(figureDescription());
+    const QString curve = curveDescription();
+    w->announcer->announce(change + QLatin1Char(' ') +
+                           (curve.isEmpty() ? QStringLiteral("Nessuna curva tracciata.") : curve));
+}
+
+std::optional<CurveWalker::Run> Form4::lastRun() const {
+    const auto &entries = lesson_.record.entries();
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+        if (e->kind == PlotRecord::Entry::Kind::Transition)
+            return CurveWalker::Run{e->run, e->setting};
+    }
+    return std::nullopt;
+}
+
+namespace {
+// A coordinate as it is heard: four significant digits, no digit grouping.
+QString c4(double v) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'g', 4);
+}
+} // namespace
+
+QString Form4::curveDescription() const {
+    const std::optional<CurveWalker::Run> run = lastRun();
+    if (!run || run->setup.steps == 0)
+        return {};
+    const CurveWalk walk(run->setup);
+    const WalkPoint first = walk.point(0);
+    const WalkPoint last = walk.point(run->setup.steps - 1);
+    const WalkExtent extent = walk.extent();
+    QString text =
+        QStringLiteral("Curva di transizione di %1 passi").arg(QString::number(run->setup.steps));
+    if (!extent.sampled)
+        text += QStringLiteral(", %1 punti nel grafico").arg(QString::number(extent.plotted));
+    text += QStringLiteral(": parte vicino all’ellisse A in (%1; %2) e arriva vicino all’ellisse "
+                           "B in (%3; %4)")
+                .arg(c4(first.x), c4(first.y), c4(last.x), c4(last.y));
+    if (extent.plotted > 0)
+        text += QStringLiteral("; si estende %1in x da %2 a %3 e in y da %4 a %5")
+                    .arg(extent.sampled ? QStringLiteral("circa ") : QString(), c4(extent.xMin),
+                         c4(extent.xMax), c4(extent.yMin), c4(extent.yMax));
+    text += QLatin1Char('.');
+    const std::uint64_t total = transitionSteps(AF0);
+    if (run->setup.steps < total)
+        text += QStringLiteral(" Tracciamento annullato al passo %1 di %2.")
+                    .arg(QString::number(run->setup.steps), QString::number(total));
+    return text;
 }
 
 void Form4::plot(Surface &surface) {
@@ -352,7 +423,7 @@ void Form4::plotOn(Surface &surface, PlotRecord *record) {
     AF1 = lesson_.ALFA1.value();
     AFn = lesson_.ALFAn.value();
 
-    const FigureValues values{P1,   Va, Vb, Vc, Vd, lesson_.OX.value(), lesson_.OY.value(),
+    const FigureValues values{P1,          Va, Vb, Vc, Vd, lesson_.OX.value(), lesson_.OY.value(),
                               lesson_.Incr};
     if (RasterSurface *screen = record != nullptr ? surface.asRaster() : nullptr)
         record->addFigure(SurfaceSetting::of(*screen), values, lesson_.Miocolor);

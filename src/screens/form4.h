@@ -2,6 +2,7 @@
 #pragma once
 
 #include "plot/plotrecord.h"
+#include "screens/curvewalker.h"
 #include "screens/screen.h"
 
 #include <cstdint>
@@ -11,6 +12,8 @@ namespace FigureExport {
 class Figure;
 class Outcome;
 } // namespace FigureExport
+class Announcer;
+class CurveWalker;
 class FieldValue;
 class QLabel;
 class QLineEdit;
@@ -30,6 +33,9 @@ public:
     QLabel *Label1 = nullptr;
     QLineEdit *Text1 = nullptr;
     QLineEdit *Text2 = nullptr;
+    // What a screen reader is told of the drawing's changes, and the keyboard's walk along it.
+    Announcer *announcer = nullptr;
+    CurveWalker *walker = nullptr;
 };
 
 // The plot screen: the axes through O and through O', ellipses A and B, and the transition curve
@@ -66,6 +72,9 @@ public:
     // What a screen reader says of the drawing: the same values in words, how many curves lie on
     // it since it was last cleared, and whether level lines were drawn among them.
     QString figureDescription() const;
+    // The last transition curve in words: how many points, where it starts on A and ends near B,
+    // its extent, and how far a cancelled run went. Empty when none was drawn.
+    QString curveDescription() const;
     // Where the file dialog starts: the folder and name chosen last in this run.
     QString savePath() const { return savePath_; }
 
@@ -120,6 +129,10 @@ private:
     void plotOn(Surface &surface, PlotRecord *record);
     void calcola(Surface &surface, PlotRecord *record, bool levelLines);
     void forgetPlots();
-    void describeFigure();
+    // Describes the drawing anew and announces what changed.
+    void describeFigure(const QString &change);
+    // The last transition run on the picture and the surface's setting before it.
+    std::optional<CurveWalker::Run> lastRun() const;
+    bool clearing_ = false;
     void readCentreField(QLineEdit *field, FieldValue &variable, const QString &message);
 };
