@@ -215,6 +215,22 @@ private slots:
                         .isEmpty());
     }
 
+    // A screen is a window with its title to a reader; its note is reached by Tab after its
+    // controls, as a picture with its text.
+    void screensAreWindowsWithTheirNotes() {
+        walkToParameters(*shell);
+        for (Screen *screen : std::initializer_list<Screen *>{&shell->form1(), &shell->form3()}) {
+            QAccessibleInterface *w = QAccessible::queryAccessibleInterface(screen->window());
+            QCOMPARE(w->role(), QAccessible::Window);
+            QCOMPARE(w->text(QAccessible::Name), screen->name());
+            QWidget *note = screen->window()->findChild<QWidget *>("OLE1");
+            QCOMPARE(QAccessible::queryAccessibleInterface(note)->role(), QAccessible::Graphic);
+            screen->window()->activateWindow();
+            settle();
+            QVERIFY2(tabChain(12).contains(note), qPrintable(screen->name()));
+        }
+    }
+
     // The notes are pictures; a screen reader reads their text from the description.
     void notesHaveTheirText() {
         walkToParameters(*shell);

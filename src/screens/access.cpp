@@ -56,6 +56,15 @@ QAccessibleInterface *factory(const QString &className, QObject *object) {
     // Every text box, the fields and those of Qt's dialogs alike.
     if (className == QLatin1String("QLineEdit"))
         return new LineEditAccessible(static_cast<QLineEdit *>(object));
+    // A screen is a window with its title to a reader, not a panel.
+    if (className == QLatin1String("QWidget")) {
+        auto *w = static_cast<QWidget *>(object);
+        if (w->isWindow() && qobject_cast<QDialog *>(w) == nullptr)
+            return new QAccessibleWidget(w, QAccessible::Window);
+        return nullptr;
+    }
+    if (className == QLatin1String("NoteView"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
     if (className == QLatin1String("Announcer"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
     if (className == QLatin1String("SurfaceWidget"))

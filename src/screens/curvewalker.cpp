@@ -82,10 +82,10 @@ void CurveWalker::reset() {
     overlay_->update();
 }
 
-QString CurveWalker::pointText(const WalkPoint &point, std::uint64_t steps) {
+QString CurveWalker::pointText(const WalkPoint &point, std::uint64_t lastStep) {
     QString text =
         QStringLiteral("Passo %1 di %2: x %3, y %4")
-            .arg(whole(point.step), whole(steps), coordinate(point.x), coordinate(point.y));
+            .arg(whole(point.step), whole(lastStep), coordinate(point.x), coordinate(point.y));
     if (!point.plotted)
         text += QStringLiteral(", fuori dal grafico");
     return text + QLatin1Char('.');
@@ -130,7 +130,7 @@ void CurveWalker::moveTo(std::int64_t target, bool relative) {
     cursor_ = static_cast<std::uint64_t>(std::clamp<std::int64_t>(to, 0, last));
     const WalkPoint w = CurveWalk(run_->setup).point(*cursor_);
     if (announcer_)
-        announcer_->announce(pointText(w, run_->setup.steps));
+        announcer_->announce(pointText(w, run_->setup.steps - 1));
     if (traceOn_ && trace_ && trace_->available()) {
         if (!extent_)
             extent_ = CurveWalk(run_->setup).extent(4096);

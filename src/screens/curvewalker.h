@@ -39,8 +39,8 @@ public:
     bool traceOn() const { return traceOn_; }
     void toggleTrace();
 
-    // What is said of a point of a run of `steps` steps.
-    static QString pointText(const WalkPoint &point, std::uint64_t steps);
+    // What is said of a point of a run whose steps go from 0 to `lastStep`.
+    static QString pointText(const WalkPoint &point, std::uint64_t lastStep);
     // The keys, as the drawing's description and its context menu tell them.
     static const QString kKeys;
 

@@ -67,7 +67,7 @@ QWidget *Form3::createWindow() {
          "ALFAn: l’ultimo angolo parametrico sull’ellisse B, in gradi", "Frame2"},
         {"Command1", C::Button, "ESCI", {1080, 6000, 1935, 735}, 1},
         {"Command2", C::Button, "AVANTI", {4080, 6000, 1935, 735}, 0},
-        {"OLE1", C::Note, ":/notes/alfa0-note", {5880, 1560, 3735, 615}, -1, "Nota su ALFA0", {},
+        {"OLE1", C::Note, ":/notes/alfa0-note", {5880, 1560, 3735, 615}, 9, "Nota su ALFA0", {},
          nullptr, nullptr, "Se ALFA0 < 20 la curva risultante sarà data con punti molto distanti."},
     });
     // clang-format on

@@ -328,12 +328,13 @@ QString Form4::figureDescription() const {
            piled + QStringLiteral(" dall’ultima cancellazione; ") +
            (levelLinesSinceClear_ ? QStringLiteral("con le linee di livello.")
                                   : QStringLiteral("senza linee di livello.")) +
-           QLatin1Char(' ') + curveDescription() + QLatin1Char(' ') + CurveWalker::kKeys;
+           QLatin1Char(' ') + curveText_ + QLatin1Char(' ') + CurveWalker::kKeys;
 }
 
 // A new or cleared picture holds no plot.
 void Form4::forgetPlots() {
     lesson_.record.clear();
+    curveText_.clear();
     plotsSinceClear_ = 0;
     levelLinesSinceClear_ = false;
 }
@@ -347,8 +348,9 @@ void Form4::describeFigure(const QString &change) {
     if (w == nullptr)
         return;
     w->walker->reset();
+    curveText_ = curveDescription();
     w->surface->setAccessibleDescription(figureDescription());
-    const QString curve = curveDescription();
+    const QString curve = curveText_;
     w->announcer->announce(change + QLatin1Char(' ') +
                            (curve.isEmpty() ? QStringLiteral("Nessuna curva tracciata.") : curve));
 }

@@ -134,5 +134,6 @@ private:
     // The last transition run on the picture and the surface's setting before it.
     std::optional<CurveWalker::Run> lastRun() const;
     bool clearing_ = false;
+    QString curveText_; // the last curve in words, as describeFigure found it
     void readCentreField(QLineEdit *field, FieldValue &variable, const QString &message);
 };

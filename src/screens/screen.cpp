@@ -14,6 +14,9 @@ bool Screen::ensureWindow() {
 
 void Screen::prepareTopLevel(QWidget *window, QSize clientArea) const {
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // The focus ring shows from the moment the screen opens, not only after the first Tab: a
+    // keyboard user sees which button Enter presses.
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
     window->setWindowTitle(name());
     window->resize(clientArea);
 }
