@@ -9,8 +9,8 @@ LSAN := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp:print_suppressi
 # Quiet sub-makes: no "Entering directory" lines.
 QUIET := -- --no-print-directory
 
-.PHONY: all deps test-deps build run test test-default test-sanitize fuzz-build fuzz-replay \
-        fuzz bench soak screenshots package test-package test-desktops clean
+.PHONY: all deps test-deps build program build-dev run test test-default test-sanitize fuzz-build fuzz-replay \
+        fuzz bench soak screenshots dist package test-package test-desktops clean
 
 all: build
 
@@ -20,24 +20,37 @@ deps:
 test-deps:
 	@sh scripts/install-deps test
 
+# The program and its unit tests; with what build/ was configured with before (make test's
+# end-to-end tests and benchmarks) too.
 build:
 	@cmake --preset default -DCURVA_WERROR=$(WERROR) >/dev/null
 	@cmake --build --preset default -j $(JOBS) $(QUIET)
 
+# The program alone, which is all that make run builds.
+program:
+	@cmake --preset default -DCURVA_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target curva-transizione $(QUIET)
+
+# Also the end-to-end tests and the benchmarks (the dev preset, in build/ as well): they need
+# what make test installs.
+build-dev:
+	@cmake --preset dev -DCURVA_WERROR=$(WERROR) >/dev/null
+	@cmake --build --preset dev -j $(JOBS) $(QUIET)
+
 run: deps
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory program
 	./build/curva-transizione
 
 # Every test, each part in turn, and one closing line that says whether all of them passed.
 test: test-deps
 	@bash scripts/run-tests "$(MAKE) --no-print-directory"
 
-test-default: build
+test-default: build-dev
 	@ctest --preset default -j $(JOBS) -LE more-desktops
 	@cat build/e2e/figures.txt
 
 # The screens' end-to-end test on every desktop that tests/e2e/desktop.sh starts, one after another.
-test-desktops: test-deps build
+test-desktops: test-deps build-dev
 	@ctest --preset default -L desktops --output-on-failure
 
 test-sanitize:
@@ -62,6 +75,12 @@ fuzz: fuzz-build
 	$(LSAN) ./build-fuzz/tests/fuzz/fuzz_field_reader -max_total_time=$(FUZZ_TIME) build-fuzz/corpus/field
 	$(LSAN) ./build-fuzz/tests/fuzz/fuzz_plot -max_total_time=$(FUZZ_TIME) -timeout=30 build-fuzz/corpus/plot
 
+# The release's source tarball, build/dist/curva-transizione-VERSION.tar.xz, from the commit
+# DIST_REF (HEAD unless given, e.g. DIST_REF=v1.1.0): the same bytes from the same commit.
+DIST_REF ?= HEAD
+dist:
+	@bash scripts/dist build/dist $(DIST_REF)
+
 # The Debian source package and the binary packages built from it by dpkg-buildpackage, as
 # Debian builds them (debian/), from a copy of the working tree: all of it in build/deb/.
 package:
@@ -71,14 +90,14 @@ package:
 test-package: package
 	@bash tests/package/check.sh build/deb
 
-bench: build
+bench: build-dev
 	./build/bench/bench_plot
 
-soak: build
+soak: build-dev
 	./build/bench/soak
 
 # Pictures of the four screens, taken in the end-to-end walk, for the README.
-screenshots: build
+screenshots: build-dev
 	WALK_SCREENSHOTS=docs bash tests/e2e/xserver.sh bash tests/e2e/walk.sh \
 	    ./build/curva-transizione build/e2e
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Speed of the plots, measured against the cost of their own arithmetic.
+// Speed of the plots, measured against the cost of their own arithmetic. Every figure is the
+// median of at least five samples, with the spread of the samples (lowest to highest) after it.
 //
 //   1. floor: the transition loop's arithmetic alone, no drawing (default parameters,
-//      ALFA0 = 1 000 000);
+//      ALFA0 = 1 000 000), the same loop (forEachPlotted) that every drawing of a run goes through;
 //   2. CALCOLA on a 1920 x 1080 retained surface, without level lines, step by step on one
 //      core, as every plot of up to Form4::kParallelFrom steps is drawn;
 //   3. the same with level lines;
@@ -17,16 +18,22 @@
 // size, the time to write them, and the time Qt's SVG renderer takes to load and to draw them,
 // which is how the limit on the shapes of an SVG drawing was chosen.
 //
-// The last lines give the ratios 2 / 1, 3 / 1 (one core against one core) and 4 / 1, 5 / 1 (the
-// pool against one core) measured in this same run, then those of a long run: a whole 1e8-step
-// CALCOLA as the program makes it (spread over the cores, with its progress window), without and
-// with level lines, over the single-core arithmetic of the same steps, and the longest time the
-// event loop was held during those runs.
+// Then the ratios 2 / 1, 3 / 1 (one core against one core) and 4 / 1, 5 / 1 (the pool against
+// one core), sample by sample, and those of long runs: whole CALCOLA runs of 1e8 steps as the
+// program makes them (spread over the cores, with the progress window's event loop), without and
+// with level lines, over one core's arithmetic of the same steps. Each long run is made in a child
+// process of this program pinned to its cores (sched_setaffinity), its thread pool as wide: on all
+// the cores this process may use at 1920 x 1080, at 3840 x 2160 and at 3840 x 2160 on a desktop
+// scaled to 200 %, and the scaling table on 1, 2, 4, 8 and all cores (shorter runs on fewer cores,
+// 1e8 steps times the share of the cores). Last, the PDF file of a 1e8-step plot, whose page
+// draws the run again at 300 dpi.
 
+#include "app/process.h"
 #include "app/shell.h"
 #include "export/formats.h"
 #include "plot/bounds.h"
 #include "plot/plotrecord.h"
+#include "plot/runpool.h"
 #include "plot/transition.h"
 #include "screens/form2.h"
 #include "screens/form3.h"
@@ -48,7 +55,10 @@
 #include <QTimer>
 #include <QtMath>
 
+#include <QProcess>
+
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -57,6 +67,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,7 +83,7 @@ struct Program {
     SilentMessages messages;
     Shell shell{messages, [] {}};
 
-    explicit Program(const QString &alfa0) {
+    explicit Program(const QString &alfa0, QSize size = QSize(1920, 1080)) {
         shell.showScreen(ScreenId::Form2);
         QCoreApplication::processEvents();
         shell.form2().ui()->HScroll1->setValue(2);
@@ -81,8 +92,8 @@ struct Program {
         shell.form3().ui()->Text6->setText(alfa0);
         shell.form3().Command2_Click();
         QCoreApplication::processEvents();
-        form4().ui()->resize(1920, 1080);
-        form4().ui()->surface->resize(1920, 1080);
+        form4().ui()->resize(size);
+        form4().ui()->surface->resize(size);
         form4().plot(form4().ui()->surface->raster());
     }
     Form4 &form4() { return shell.form4(); }
@@ -96,20 +107,39 @@ Program &million() {
     return *gMillion;
 }
 
+// A run's setup as CALCOLA makes it from the screen's values.
+TransitionSetup setupOf(Form4 &f, std::uint64_t steps, bool levelLines) {
+    TransitionSetup setup;
+    setup.curve = {f.P1,  f.Va,  f.Vb,  f.Vc, f.Vd, f.lesson().OX.value(), f.lesson().OY.value(),
+                   f.AF1, f.DIF, f.EDIF};
+    setup.CX = f.CX;
+    setup.CY = f.CY;
+    setup.steps = steps;
+    setup.levelLines = levelLines;
+    return setup;
+}
+
+// The arithmetic of the steps alone, on this thread: the loop every drawing goes through, with
+// the points it hands on summed rather than drawn, so that none of them is left out.
+std::uint64_t arithmetic(const TransitionSetup &setup) {
+    double E1 = 0;
+    std::uint64_t plotted = 0;
+    float sum = 0;
+    forEachPlotted(setup, 0, setup.steps, E1,
+                   [&](std::uint64_t, const TransitionPoint &, float x, float y) {
+                       ++plotted;
+                       sum += x + y;
+                   });
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(E1);
+    return plotted;
+}
+
 void floor_arithmetic(benchmark::State &state) {
     Form4 &f = million().form4();
-    const TransitionCurve curve{f.P1,         f.Va,         f.Vb,  f.Vc,  f.Vd,
-                                f.lesson().OX.value(), f.lesson().OY.value(), f.AF1, f.DIF, f.EDIF};
-    for (auto _ : state) {
-        double E1 = 0;
-        int plotted = 0;
-        for (double i = 0; i <= kSteps; i += 1) {
-            const TransitionPoint p = transitionStep(curve, i, E1);
-            plotted += !(outside(p.x, f.CX) || outside(p.y, f.CY));
-            benchmark::DoNotOptimize(p);
-        }
-        benchmark::DoNotOptimize(plotted);
-    }
+    const TransitionSetup setup = setupOf(f, transitionSteps(kSteps), false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(arithmetic(setup));
     state.counters["steps"] = kSteps + 1;
 }
 
@@ -231,8 +261,8 @@ private:
     const RasterSurface &screen_;
 };
 
-// Repeated, and the fastest repetition kept: on a shared machine that is the best estimate of a
-// routine's own cost.
+// Seven samples of each: on a shared machine their median, beside their spread, is what a run
+// costs.
 constexpr int kRepetitions = 7;
 BENCHMARK(floor_arithmetic)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(kRepetitions);
 BENCHMARK(calcola_points)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(kRepetitions);
@@ -252,7 +282,44 @@ BENCHMARK(record_page_a4_300dpi)->Unit(benchmark::kMillisecond)->Repetitions(kRe
 BENCHMARK(pdf_a4_300dpi)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(svg_default)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
-// Keeps each benchmark's fastest time per iteration, in nanoseconds, for the ratios.
+// Samples and what they come to: the median and the lowest and highest.
+struct Samples {
+    std::vector<double> values;
+
+    bool empty() const { return values.empty(); }
+    double median() const {
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    double low() const { return *std::min_element(values.begin(), values.end()); }
+    double high() const { return *std::max_element(values.begin(), values.end()); }
+    // Sample by sample over another's (both taken in the same order).
+    Samples over(const Samples &other) const {
+        Samples ratio;
+        for (std::size_t k = 0; k < std::min(values.size(), other.values.size()); ++k)
+            ratio.values.push_back(values[k] / other.values[k]);
+        return ratio;
+    }
+    Samples times(double factor) const {
+        Samples scaled = *this;
+        for (double &v : scaled.values)
+            v *= factor;
+        return scaled;
+    }
+    // "median (low-high, n samples)"
+    std::string text(const char *format) const {
+        char m[64], l[64], h[64], line[256];
+        std::snprintf(m, sizeof m, format, median());
+        std::snprintf(l, sizeof l, format, low());
+        std::snprintf(h, sizeof h, format, high());
+        std::snprintf(line, sizeof line, "%s (%s-%s, %zu samples)", m, l, h, values.size());
+        return line;
+    }
+};
+
+// Keeps each repetition's time per iteration, in nanoseconds.
 class Reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
@@ -261,13 +328,11 @@ public:
             if (run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
             const std::string name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
-            const double ns = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-            auto [it, fresh] = nanoseconds.emplace(name, ns);
-            if (!fresh)
-                it->second = std::min(it->second, ns);
+            nanoseconds[name].values.push_back(run.real_accumulated_time * 1e9 /
+                                               static_cast<double>(run.iterations));
         }
     }
-    std::map<std::string, double> nanoseconds;
+    std::map<std::string, Samples> nanoseconds;
 };
 
 // A whole long run, in ns a step, and the longest the event loop was held meanwhile: the longest
@@ -299,28 +364,162 @@ LongRun longRun(Form4 &f, bool levelLines) {
     return {ns / static_cast<double>(transitionSteps(f.AF0)), static_cast<double>(longest) / 1e6};
 }
 
-// The same steps' arithmetic on one core, in ns a step.
-double floorOf(Form4 &f) {
-    const TransitionCurve curve{f.P1,         f.Va,         f.Vb,  f.Vc,  f.Vd,
-                                f.lesson().OX.value(), f.lesson().OY.value(), f.AF1, f.DIF, f.EDIF};
-    const std::uint64_t steps = transitionSteps(f.AF0);
+// The arithmetic of a run's steps on this thread, in ns a step.
+double floorOf(Form4 &f, std::uint64_t steps) {
+    const TransitionSetup setup = setupOf(f, steps, false);
     QElapsedTimer clock;
     clock.start();
-    double E1 = 0;
-    std::uint64_t plotted = 0;
-    for (std::uint64_t k = 0; k < steps; ++k) {
-        const TransitionPoint p = transitionStep(curve, static_cast<double>(k), E1);
-        plotted += !(outside(p.x, f.CX) || outside(p.y, f.CY));
-        benchmark::DoNotOptimize(p);
-    }
-    benchmark::DoNotOptimize(plotted);
+    benchmark::DoNotOptimize(arithmetic(setup));
     return static_cast<double>(clock.nsecsElapsed()) / static_cast<double>(steps);
+}
+
+// What one child process measures: on the cores it is pinned to, with as many threads in the
+// pool, a plot screen of the given logical size (on a desktop scaled as QT_SCALE_FACTOR says) and
+// long runs of the given steps. Each sample is the floor, then the run without and with level
+// lines, one line each.
+struct LongRunsAsked {
+    int cores = 1;
+    QSize size;
+    std::uint64_t steps = 0;
+    int samples = 5;
+};
+
+constexpr const char *kChildOption = "--long-runs=";
+
+int longRunsChild(const LongRunsAsked &asked) {
+    runPool().setMaxThreadCount(asked.cores);
+    // Its activation makes a first run, not measured: the field's ALFA0 is what every later
+    // activation reads again, and a window made active meanwhile activates it.
+    Program program(QString::number(asked.steps - 1), asked.size);
+    Form4 &f = program.form4();
+    // The floor on fewer steps: ns a step do not change with their number.
+    const std::uint64_t floorSteps = std::min<std::uint64_t>(asked.steps, 10000000);
+    std::printf("device %dx%d threads %d\n", f.ui()->surface->raster().deviceSize().width(),
+                f.ui()->surface->raster().deviceSize().height(), runPool().maxThreadCount());
+    for (int k = 0; k < asked.samples; ++k) {
+        std::printf("floor %.4f\n", floorOf(f, floorSteps));
+        const LongRun points = longRun(f, false);
+        std::printf("points %.4f %.2f\n", points.nsPerStep, points.longestStallMs);
+        const LongRun levels = longRun(f, true);
+        std::printf("levels %.4f %.2f\n", levels.nsPerStep, levels.longestStallMs);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+struct LongRuns {
+    bool ok = false;
+    QSize device;
+    Samples floor, points, levels, stall;
+};
+
+// The CPUs this process may run on.
+std::vector<int> allowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set))
+                cpus.push_back(c);
+    }
+    return cpus;
+}
+
+// Runs the child on the first `cores` of the allowed CPUs and reads its samples.
+LongRuns measureLongRuns(const LongRunsAsked &asked, double scale) {
+    const std::vector<int> cpus = allowedCpus();
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("%1%2,%3,%4,%5,%6")
+                            .arg(QLatin1String(kChildOption))
+                            .arg(asked.cores)
+                            .arg(asked.size.width())
+                            .arg(asked.size.height())
+                            .arg(asked.steps)
+                            .arg(asked.samples)});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const int cores = std::min<int>(asked.cores, static_cast<int>(cpus.size()));
+    child.setChildProcessModifier([&cpus, cores] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int k = 0; k < cores; ++k)
+            CPU_SET(cpus[static_cast<std::size_t>(k)], &set);
+        sched_setaffinity(0, sizeof set, &set);
+    });
+    child.start();
+    LongRuns runs;
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return runs;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> w = line.split(' ');
+        if (w.size() >= 2 && w[0] == "floor") {
+            runs.floor.values.push_back(w[1].toDouble());
+        } else if (w.size() >= 3 && (w[0] == "points" || w[0] == "levels")) {
+            (w[0] == "points" ? runs.points : runs.levels).values.push_back(w[1].toDouble());
+            runs.stall.values.push_back(w[2].toDouble());
+        } else if (w.size() >= 2 && w[0] == "device") {
+            const QList<QByteArray> d = w[1].split('x');
+            if (d.size() == 2)
+                runs.device = QSize(d[0].toInt(), d[1].toInt());
+        }
+    }
+    runs.ok = !runs.floor.empty() && !runs.points.empty() && !runs.levels.empty();
+    return runs;
+}
+
+constexpr std::uint64_t kLongSteps = 100000001; // ALFA0 = 1e8
+
+void printLongRatios(const char *label, const LongRuns &runs, int cores) {
+    if (!runs.ok) {
+        std::printf("long runs %s: the child failed\n", label);
+        return;
+    }
+    std::printf("ns/step %s (%dx%d, %d cores): floor %s, long run %s, with level lines %s\n", label,
+                runs.device.width(), runs.device.height(), cores, runs.floor.text("%.2f").c_str(),
+                runs.points.text("%.2f").c_str(), runs.levels.text("%.2f").c_str());
+    std::printf("ratio long/floor %s %s\n", label,
+                runs.points.over(runs.floor).text("%.3f").c_str());
+    std::printf("ratio long-levels/floor %s %s\n", label,
+                runs.levels.over(runs.floor).text("%.3f").c_str());
+    std::printf("longest stall ms %s %s\n", label, runs.stall.text("%.1f").c_str());
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+    prepareProcess(); // threads, arenas and pools as the program has them
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int k = 1; k < argc; ++k) {
+        const QByteArray arg(argv[k]);
+        if (!arg.startsWith(kChildOption))
+            continue;
+        const QList<QByteArray> v = arg.mid(qstrlen(kChildOption)).split(',');
+        if (v.size() != 5)
+            return 2;
+        QApplication app(argc, argv);
+        LongRunsAsked asked;
+        asked.cores = v[0].toInt();
+        asked.size = QSize(v[1].toInt(), v[2].toInt());
+        asked.steps = v[3].toULongLong();
+        asked.samples = v[4].toInt();
+        return longRunsChild(asked);
+    }
+
+    // --short: the benchmarks and their ratios only.
+    bool shortRun = false;
+    for (int k = 1; k < argc; ++k) {
+        if (qstrcmp(argv[k], "--short") == 0) {
+            shortRun = true;
+            for (int j = k; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     gMillion = std::make_unique<Program>(QStringLiteral("1000000"));
@@ -333,28 +532,38 @@ int main(int argc, char **argv) {
     for (const char *name : {"floor_arithmetic", "calcola_points", "calcola_levels",
                              "calcola_parallel_points", "calcola_parallel_levels"}) {
         if (ns.count(name))
-            std::printf("ns/step %-23s %.1f\n", name, ns[name] / steps);
+            std::printf("ns/step %-23s %s\n", name, ns[name].times(1 / steps).text("%.1f").c_str());
     }
     if (ns.count("form4_activation"))
-        std::printf("default Form4 activation %.3f ms\n", ns["form4_activation"] / 1e6);
+        std::printf("default Form4 activation ms %s\n",
+                    ns["form4_activation"].times(1e-6).text("%.3f").c_str());
     if (ns.count("form4_replot"))
-        std::printf("1,000 replots (Cancella e riprendi) %.2f s\n",
-                    ns["form4_replot"] * 1000 / 1e9);
+        std::printf("1,000 replots (Cancella e riprendi) s %s\n",
+                    ns["form4_replot"].times(1e-6).text("%.2f").c_str());
     if (ns.count("form2_activation"))
-        std::printf("Form2 activation %.3f ms\n", ns["form2_activation"] / 1e6);
+        std::printf("Form2 activation ms %s\n",
+                    ns["form2_activation"].times(1e-6).text("%.3f").c_str());
     for (const char *name : {"record_page_a4_300dpi", "pdf_a4_300dpi", "svg_default"}) {
         if (ns.count(name))
-            std::printf("%s %.1f ms\n", name, ns[name] / 1e6);
+            std::printf("%s ms %s\n", name, ns[name].times(1e-6).text("%.1f").c_str());
     }
     // Each ratio once both of its times are there (a --benchmark_filter may leave some out).
     const auto ratio = [&ns](const char *label, const char *name) {
         if (ns.count("floor_arithmetic") && ns.count(name))
-            std::printf("ratio %s/floor %.2f\n", label, ns[name] / ns["floor_arithmetic"]);
+            std::printf("ratio %s/floor %s\n", label,
+                        ns[name].over(ns["floor_arithmetic"]).text("%.2f").c_str());
     };
     ratio("points", "calcola_points");
     ratio("levels", "calcola_levels");
     ratio("parallel-points", "calcola_parallel_points");
     ratio("parallel-levels", "calcola_parallel_levels");
+
+    if (shortRun) {
+        benchmark::Shutdown();
+        gDefault.reset();
+        gMillion.reset();
+        return 0;
+    }
 
     // SVG drawings of growing size: written by the program, then loaded and drawn by Qt's SVG
     // renderer as a slide program would.
@@ -390,22 +599,65 @@ int main(int argc, char **argv) {
         }
     }
 
-    // The long runs last seconds each: measured once, outside the benchmark library's loop.
+    // Long runs, each set in a child pinned to its cores.
+    const int all = static_cast<int>(allowedCpus().size());
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average %.2f %.2f %.2f on %d cores\n", load[0], load[1], load[2], all);
+    const LongRuns main = measureLongRuns({all, QSize(1920, 1080), kLongSteps, 5}, 1);
+    printLongRatios("1920x1080", main, all);
+    printLongRatios("3840x2160", measureLongRuns({all, QSize(3840, 2160), kLongSteps, 5}, 1), all);
+    printLongRatios("3840x2160-200%", measureLongRuns({all, QSize(1920, 1080), kLongSteps, 5}, 2),
+                    all);
+
+    // The scaling table: fewer cores make proportionally shorter runs, at least 1e7 steps.
+    std::printf("scaling at 1920x1080: cores, ns/step without level lines, speed-up, efficiency; "
+                "with level lines, speed-up, efficiency\n");
+    std::map<int, LongRuns> rows;
+    std::vector<int> counts;
+    for (int cores : {1, 2, 4, 8})
+        if (cores < all)
+            counts.push_back(cores);
+    counts.push_back(all);
+    for (int cores : counts) {
+        const std::uint64_t share =
+            std::max<std::uint64_t>(10000001, kLongSteps / static_cast<std::uint64_t>(all) *
+                                                  static_cast<std::uint64_t>(cores));
+        rows[cores] =
+            cores == all ? main : measureLongRuns({cores, QSize(1920, 1080), share, 5}, 1);
+    }
+    const LongRuns &one = rows[1];
+    for (int cores : counts) {
+        const LongRuns &r = rows[cores];
+        if (!r.ok || !one.ok) {
+            std::printf("%5d  the child failed\n", cores);
+            continue;
+        }
+        const double up = one.points.median() / r.points.median();
+        const double upLevels = one.levels.median() / r.levels.median();
+        std::printf("%5d  %s  %5.2f  %3.0f %%   %s  %5.2f  %3.0f %%\n", cores,
+                    r.points.text("%.2f").c_str(), up, 100 * up / cores,
+                    r.levels.text("%.2f").c_str(), upLevels, 100 * upLevels / cores);
+    }
+    if (one.ok)
+        std::printf("ratio long-one-core/floor %s\n",
+                    one.points.over(one.floor).text("%.3f").c_str());
+
+    // The PDF file of a 1e8-step plot: the page draws the record again at 300 dpi.
     {
         Program hundredMillion(QStringLiteral("100000000"));
         Form4 &f = hundredMillion.form4();
-        const double floor = floorOf(f);
-        const LongRun points = longRun(f, false);
-        const LongRun levels = longRun(f, true);
-        std::printf(
-            "ns/step floor (1e8 steps, one core) %.2f, long run %.2f, with level lines %.2f "
-            "(%d threads)\n",
-            floor, points.nsPerStep, levels.nsPerStep,
-            QThreadPool::globalInstance()->maxThreadCount());
-        std::printf("ratio long/floor %.3f\n", points.nsPerStep / floor);
-        std::printf("ratio long-levels/floor %.3f\n", levels.nsPerStep / floor);
-        std::printf("longest stall ms %.1f\n",
-                    std::max(points.longestStallMs, levels.longestStallMs));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("figura.pdf"));
+        Samples pdf;
+        for (int k = 0; k < 5; ++k) {
+            QElapsedTimer clock;
+            clock.start();
+            if (!f.saveFigure(path))
+                std::printf("not saved\n");
+            pdf.values.push_back(clock.nsecsElapsed() / 1e9);
+        }
+        std::printf("pdf of a 1e8-step plot s %s\n", pdf.text("%.2f").c_str());
     }
     benchmark::Shutdown();
     gDefault.reset();

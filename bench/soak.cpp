@@ -6,6 +6,7 @@
 // lines: the peak and resident memory before and after them, and the resident memory after the
 // last must be back under 80 MB, or the soak fails.   soak [PLOTS [LONG_RUNS]]
 
+#include "app/process.h"
 #include "app/shell.h"
 #include "screens/form2.h"
 #include "screens/form3.h"
@@ -133,6 +134,7 @@ bool longRuns(Form3 &form3, Form4 &form4, Shell &shell, int runs) {
 } // namespace
 
 int main(int argc, char **argv) {
+    prepareProcess(); // threads, arenas and pools as the program has them
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int plots = argc > 1 ? std::atoi(argv[1]) : 4000;

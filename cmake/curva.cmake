@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The flags every target of the project is built with, and the libraries of one source folder each.
 
-# Warnings, and either the sanitizers or Debian's hardening, as dpkg-buildflags gives it with
-# hardening=+all: a position-independent executable, stack protection, checked string and memory
-# functions, relocations read-only and bound at start. Linked PRIVATE by every target.
+# Warnings, and either the sanitizers or, with CURVA_HARDENING, Debian's hardening as
+# dpkg-buildflags gives it with hardening=+all: a position-independent executable, stack
+# protection, checked string and memory functions, relocations read-only and bound at start. A
+# package build turns CURVA_HARDENING off and passes its distribution's flags, which already hold
+# these. Linked PRIVATE by every target.
 add_library(curva_flags INTERFACE)
 target_compile_options(curva_flags INTERFACE -Wall -Wextra $<$<BOOL:${CURVA_WERROR}>:-Werror>)
 if(CURVA_SANITIZE OR CURVA_FUZZ)
@@ -11,7 +13,7 @@ if(CURVA_SANITIZE OR CURVA_FUZZ)
                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(curva_flags INTERFACE -fsanitize=address,undefined
                         -fno-sanitize-recover=all)
-else()
+elseif(CURVA_HARDENING)
     include(CheckPIESupported)
     check_pie_supported()
     target_compile_options(curva_flags INTERFACE -fstack-protector-strong -U_FORTIFY_SOURCE
@@ -58,4 +60,23 @@ function(curva_library name)
         set_target_properties(${name}_headers PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
         curva_use_flags(${name}_headers)
     endif()
+endfunction()
+
+# The include rule checked over every source of the folders given, at each build in which one of
+# them has changed: no #include "../…" (cmake/includerule.cmake).
+function(curva_include_rule)
+    set(files)
+    foreach(folder ${ARGN})
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h
+             ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+        list(APPEND files ${found})
+    endforeach()
+    set(stamp ${CMAKE_BINARY_DIR}/include-rule.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" -DSTAMP=${stamp}
+                -P ${CMAKE_SOURCE_DIR}/cmake/includerule.cmake
+        DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/includerule.cmake
+        COMMENT "Checking the include rule"
+        VERBATIM)
+    add_custom_target(include_rule ALL DEPENDS ${stamp})
 endfunction()

@@ -10,6 +10,10 @@ install(FILES resources/curva-transizione.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES resources/it.curvaditransizione.CurvaDiTransizione.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES resources/man/curva-transizione.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES resources/man/curva-transizione.it.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1
-        RENAME curva-transizione.1)
+# The manual pages name the release's version, from the project.
+foreach(page curva-transizione.1 curva-transizione.it.1)
+    configure_file(resources/man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/man/curva-transizione.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/man/curva-transizione.it.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1 RENAME curva-transizione.1)

@@ -19,6 +19,29 @@ namespace {
 
 constexpr int kTimeout = 5000;
 
+// A wait that ought to end by what it waits for is given the program's own bound, which it never
+// reaches here; the one that is meant to run out is given a short one.
+constexpr int kShortBound = 30;
+ActivationGate::Bounds boundsCutting(int state) {
+    ActivationGate::Bounds bounds;
+    if (state < 0)
+        return bounds;
+    switch (static_cast<ActivationGate::State>(state)) {
+    case ActivationGate::State::Showing:
+        bounds.show = kShortBound;
+        break;
+    case ActivationGate::State::Sizing:
+        bounds.size = kShortBound;
+        break;
+    case ActivationGate::State::Delivering:
+        bounds.delivery = kShortBound;
+        break;
+    case ActivationGate::State::Idle:
+        break;
+    }
+    return bounds;
+}
+
 class FakeWindowManager final : public WindowManager {
 public:
     enum class Kind { MaximizesWhenAsked, NeverMaximizes, CannotTell };
@@ -118,7 +141,7 @@ private slots:
         FakeWindowManager wm(manager);
         FakeRoundTrip roundTrip(answers);
         FakeExposes exposes;
-        ActivationGate gate(exposes, wm, roundTrip);
+        ActivationGate gate(exposes, wm, roundTrip, boundsCutting(cutShort));
         QSignalSpy cut(&gate, &ActivationGate::waitCutShort);
         QWindow window;
         window.resize(300, 200);
@@ -152,11 +175,7 @@ private slots:
             QCOMPARE(cut.count(), 1);
             const auto state = static_cast<ActivationGate::State>(cutShort);
             QCOMPARE(cut.at(0).at(0).value<ActivationGate::State>(), state);
-            const int bound = state == ActivationGate::State::Showing ? ActivationGate::kShowBound
-                              : state == ActivationGate::State::Sizing
-                                  ? ActivationGate::kSizeBound
-                                  : ActivationGate::kDeliveryBound;
-            QVERIFY2(ranAfter >= bound, qPrintable(QString::number(ranAfter)));
+            QVERIFY2(ranAfter >= kShortBound, qPrintable(QString::number(ranAfter)));
         }
     }
 

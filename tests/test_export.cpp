@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/nosettings.h"
 #include "export/formats.h"
 #include "export/page.h"
 #include "export/printing.h"
@@ -892,8 +893,9 @@ private slots:
             folder = QDir::homePath();
         QString started;
         const QString chosen = dir.filePath("scelta.png");
+        QObject scope; // an answer not given in this test is not given in a later one
         auto answer = [&](const QString &file) {
-            QTimer::singleShot(0, [&, file] {
+            QTimer::singleShot(0, &scope, [&, file] {
                 auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
                 if (dialog == nullptr)
                     return;
@@ -957,8 +959,9 @@ private slots:
     void theChosenKindGivesTheSuffix() {
         Form4 &form4 = walkToPlot(*shell);
         QString kindAtStart;
+        QObject scope; // an answer not given in this test is not given in a later one
         auto answer = [&](bool choosePdf) {
-            QTimer::singleShot(0, [&, choosePdf] {
+            QTimer::singleShot(0, &scope, [&, choosePdf] {
                 auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
                 if (dialog == nullptr)
                     return;
@@ -997,11 +1000,34 @@ private slots:
         QVERIFY(onePage(pdfInfo(dir.filePath("ancora.pdf"))));
         QVERIFY(messages->texts.isEmpty());
     }
+
+    // A page that there is not memory enough to draw: the reason, and the file that was there
+    // stays as it was, with nothing beside it.
+    void aPageWithoutMemoryIsTold() {
+        struct NoMemoryFigure final : FigureExport::Figure {
+            QImage screen() const override { return testFigure(false); }
+            QSize extent() const override { return {320, 200}; }
+            std::optional<QImage> page(QSize, double) override { throw std::bad_alloc(); }
+            std::uint64_t shapes(std::uint64_t) const override { return 1; }
+            void paintShapes(QPainter &) const override {}
+            QString caption() const override { return QStringLiteral("A: 20 × 10"); }
+        } figure;
+        const QString path = dir.filePath(QStringLiteral("pagina.pdf"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("%PDF-vecchio") == 12);
+        old.close();
+        QCOMPARE(FigureExport::save(path, figure).reason(),
+                 QStringLiteral("memoria insufficiente per disegnare la pagina"));
+        QCOMPARE(filesIn(dir.path()), QStringList(QStringLiteral("pagina.pdf")));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("%PDF-vecchio"));
+    }
 };
 
 int main(int argc, char **argv) {
     if (argc > 1 && qstrcmp(argv[1], kChild) == 0)
         return saveInChild(argc, argv);
+    keepNoSettings(); // the file dialogs' settings not in the home folder, as in the program
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     ExportTest test;

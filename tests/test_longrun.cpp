@@ -2,8 +2,10 @@
 // Long runs of the transition curve: the repeated sum of the blend angle found in few operations,
 // the picture of a run spread over the thread pool against the same run step by step, and a run
 // cancelled from its progress window.
+#include "app/process.h"
 #include "app/shell.h"
 #include "plot/repeatedsum.h"
+#include "plot/runpool.h"
 #include "plot/transitionrun.h"
 #include "screens/form3.h"
 #include "screens/form4.h"
@@ -13,16 +15,24 @@
 #include "surface/surfacewidget.h"
 #include "walk.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -41,6 +51,58 @@ struct PlotState {
     double E1 = 0;
     int penWidth = 0;
 };
+
+// The test program, run again as its own child, walks to the plot with a large picture, then
+// lets itself only a little more address space than it holds, and asks for more than that: a long
+// run's buffers, a larger picture, on which it then draws. It prints the messages given, a line
+// each. (A page that cannot be drawn is test_export's.)
+constexpr char kShortChild[] = "--short-of-memory";
+
+// The address space the process holds, in bytes; 0 when it cannot be read.
+qint64 addressSpace() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// From now on the process may hold only so many bytes more than it does.
+bool limitAddressSpace(qint64 more) {
+    const qint64 held = addressSpace();
+    const rlim_t limit = static_cast<rlim_t>(held + more);
+    const struct rlimit r = {limit, limit};
+    return held > 0 && setrlimit(RLIMIT_AS, &r) == 0;
+}
+
+int shortOfMemoryChild(int argc, char **argv) {
+    if (argc != 2)
+        return 2;
+    prepareProcess(); // the program's threads and arenas
+    QApplication app(argc, argv);
+    ShellFixture fixture;
+    fixture.makeShell();
+    Form4 &f = walkToPlot(*fixture.shell);
+    RasterSurface &raster = f.ui()->surface->raster();
+    raster.setSize(QSize(3000, 3000)); // 9 MB of picture, its keys would take 36 MB
+    settle();
+    if (!limitAddressSpace(12 * 1024 * 1024))
+        return 77;
+    f.AF0 = 1e9;
+    f.CALCOLA(raster, true);
+    raster.setSize(QSize(6000, 6000));
+    settle();
+    // Drawn at the new scale, on the picture that stayed: what falls outside it is left out.
+    f.plot(raster);
+    raster.wipe(QRegion(0, 0, 6000, 6000));
+    for (const QString &text : fixture.messages->texts)
+        std::printf("%s\n", text.toUtf8().constData());
+    fixture.dropShell();
+    return 0;
+}
 
 } // namespace
 
@@ -274,7 +336,7 @@ private slots:
     void resizedRunKeepsItsScale() {
         QFETCH(bool, levelLines);
         // On two threads the serial drawing to compare with takes about as long as the run.
-        QThreadPool &pool = *QThreadPool::globalInstance();
+        QThreadPool &pool = runPool();
         const int threads = pool.maxThreadCount();
         pool.setMaxThreadCount(2);
         const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
@@ -413,6 +475,36 @@ private slots:
         QVERIFY(messages->texts.isEmpty());
     }
 
+    // With no address space left for its buffers, a long run draws nothing and says so; the
+    // program goes on, and the same run with its memory back draws.
+    void runWithoutMemoryIsTold() {
+        Form4 &f = walkToPlot(*shell);
+        RasterSurface &surface = raster(f);
+        f.AF0 = 1e6;
+        surface.clear();
+        const QImage blank = surface.picture().copy();
+        rlimit limit{};
+        QVERIFY(getrlimit(RLIMIT_AS, &limit) == 0);
+        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_AS, &limit); });
+        // What the process has mapped now, and a megabyte more: far short of a run's buffers.
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        QVERIFY(statm.open(QIODevice::ReadOnly));
+        const rlim_t mapped = statm.readAll().split(' ').value(0).toULongLong() *
+                              static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        rlimit tight = limit;
+        tight.rlim_cur = mapped + (1 << 20);
+        QVERIFY(setrlimit(RLIMIT_AS, &tight) == 0);
+        f.CALCOLA(surface, true);
+        QVERIFY(setrlimit(RLIMIT_AS, &limit) == 0);
+        QCOMPARE(messages->texts, QStringList{Form4::kNoMemoryMessage});
+        QVERIFY(surface.picture() == blank);
+        QCOMPARE(f.E1, 0.0);
+
+        f.CALCOLA(surface, true);
+        QCOMPARE(messages->texts.size(), 1);
+        QVERIFY(surface.picture() != blank);
+    }
+
     void progressWindowSaysHowLong_data() {
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("text");
@@ -448,7 +540,37 @@ private slots:
         QCOMPARE(*ProgressWindow::secondsLeft(25, 100, 2), 6.0);
         QCOMPARE(*ProgressWindow::secondsLeft(100, 100, 2), 0.0);
     }
+
+    // Where memory runs out, what the program asked for itself is refused with a message, and the
+    // program goes on: a long run's buffers (nothing drawn), a larger picture (the one there is
+    // stays, and takes what is drawn at the new scale that falls on it).
+    void shortOfMemoryIsTold() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer holds terabytes of address space and stops at a refused malloc");
+#endif
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kShortChild)});
+        QVERIFY(child.waitForFinished(120000));
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        if (child.exitCode() == 77)
+            QSKIP("the address space could not be limited here");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(err.right(2000)));
+        const QStringList out =
+            QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(out.size(), 2);
+        QVERIFY2(out[0].startsWith(QStringLiteral("Memoria insufficiente per tracciare la curva")),
+                 qPrintable(out[0]));
+        QCOMPARE(out[1], Screen::kPictureShortMessage);
+    }
 };
 
-QTEST_MAIN(LongRunTest)
+int main(int argc, char **argv) {
+    if (argc > 1 && qstrcmp(argv[1], kShortChild) == 0)
+        return shortOfMemoryChild(argc, argv);
+    QApplication app(argc, argv);
+    LongRunTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_longrun.moc"

@@ -195,7 +195,7 @@ private slots:
     }
 
     void avantiWithTheDefaults() {
-        Form3 &form3 = openForm3();
+        openForm3();
         pressAvanti();
         QVERIFY(messages->texts.isEmpty());
         QCOMPARE(shell->lesson().VALa.value(), 20.0);

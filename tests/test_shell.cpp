@@ -258,14 +258,22 @@ private slots:
                           Qt::LeftButton);
         settle();
         bool form2StillOpen = false;
-        QTimer::singleShot(0, this, [&] {
+        // Timers of this test only: none is left to fire in a later one, on its locals.
+        QTimer first, second, bound;
+        for (QTimer *t : {&first, &second, &bound})
+            t->setSingleShot(true);
+        connect(&first, &QTimer::timeout, this, [&] {
             shell->form1().window()->close();
-            QTimer::singleShot(50, this, [&] {
-                form2StillOpen = shell->form2().window() != nullptr;
-                shell->form2().window()->close();
-            });
+            second.start(50);
         });
-        QTimer::singleShot(5000, this, [] { QCoreApplication::exit(2); });
+        connect(&second, &QTimer::timeout, this, [&] {
+            form2StillOpen = shell->form2().window() != nullptr;
+            if (form2StillOpen)
+                shell->form2().window()->close();
+        });
+        connect(&bound, &QTimer::timeout, this, [] { QCoreApplication::exit(2); });
+        first.start(0);
+        bound.start(5000);
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(form2StillOpen);
         QCOMPARE(quits, 0);
@@ -298,37 +306,43 @@ private slots:
     }
 
     // The real box: title, text, a single plain OK and no icon; Enter closes it and the call
-    // returns only then.
+    // returns only then. Everything is read while the box is open: its widgets go with it.
     void realMessageBox() {
-        QMessageBox *seen = nullptr;
-        QList<QPushButton *> buttons;
+        bool seen = false;
         QString title, text;
         bool modal = false;
         int width = 0;
         bool plain = false;
-        QTimer::singleShot(0, [&] {
-            seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (seen == nullptr)
+        QStringList buttonTexts;
+        bool okPlain = false;
+        QObject scope; // the timer goes with the test
+        QTimer::singleShot(0, &scope, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr)
                 return;
-            title = seen->windowTitle();
-            text = seen->text();
-            modal = seen->windowModality() == Qt::ApplicationModal &&
-                    seen->icon() == QMessageBox::NoIcon;
-            buttons = seen->findChildren<QPushButton *>();
-            width = seen->width();
-            plain = !(seen->windowFlags() &
+            seen = true;
+            title = box->windowTitle();
+            text = box->text();
+            modal =
+                box->windowModality() == Qt::ApplicationModal && box->icon() == QMessageBox::NoIcon;
+            const QList<QPushButton *> buttons = box->findChildren<QPushButton *>();
+            for (const QPushButton *b : buttons)
+                buttonTexts << b->text();
+            okPlain = buttons.size() == 1 && buttons[0]->icon().isNull() &&
+                      box->defaultButton() == buttons[0] && box->escapeButton() == buttons[0];
+            width = box->width();
+            plain = !(box->windowFlags() &
                       (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) &&
-                    (seen->windowFlags() & Qt::WindowCloseButtonHint);
-            QTest::keyClick(seen, Qt::Key_Return);
+                    (box->windowFlags() & Qt::WindowCloseButtonHint);
+            QTest::keyClick(box, Qt::Key_Return);
         });
         QtMessageBox().show(QStringLiteral("Impostare la risoluzione SCHERMO"));
-        QVERIFY(seen != nullptr);
+        QVERIFY(seen);
         QCOMPARE(title, kApplicationName);
         QCOMPARE(text, QStringLiteral("Impostare la risoluzione SCHERMO"));
         QVERIFY(modal);
-        QCOMPARE(buttons.size(), 1);
-        QCOMPARE(buttons[0]->text(), QStringLiteral("OK"));
-        QVERIFY(buttons[0]->icon().isNull());
+        QCOMPARE(buttonTexts, QStringList{QStringLiteral("OK")});
+        QVERIFY(okPlain); // no icon; Enter and Esc both press it
         QVERIFY2(width >= 300, qPrintable(QString::number(width))); // the title shows whole
         QVERIFY(plain); // no minimize or maximize button
         QCOMPARE(QApplication::activeModalWidget(), nullptr);

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include <limits>
@@ -353,6 +354,67 @@ private slots:
             for (int x = 0; x < W; ++x)
                 differ += shown.pixel(x, y) != reference.pixel(x, y);
         QCOMPARE(differ, 0);
+    }
+
+    // A line traced inside windows (bands of rows, or a narrower picture) gives, window by
+    // window, exactly the pixels of the whole line that fall in it, in the same order: solid and
+    // dotted, one to three pixels across, dashes shorter than a pixel, ends far outside.
+    void windowedLinesAreCutsOfTheWhole_data() {
+        QTest::addColumn<QList<double>>("dashes");
+        QTest::addColumn<int>("across");
+        QTest::newRow("solid") << QList<double>{} << 1;
+        QTest::newRow("dotted") << QList<double>{1, 2} << 1;
+        QTest::newRow("dotted, 2 across") << QList<double>{2, 4} << 2;
+        QTest::newRow("dotted, 3 across") << QList<double>{3, 6} << 3;
+        QTest::newRow("dash dot") << QList<double>{4, 2, 1, 2} << 1;
+        QTest::newRow("dashes under a pixel") << QList<double>{0.4, 1.7, 0.3} << 1;
+        QTest::newRow("solid, 3 across") << QList<double>{} << 3;
+    }
+    void windowedLinesAreCutsOfTheWhole() {
+        QFETCH(QList<double>, dashes);
+        QFETCH(int, across);
+        const int W = 97, H = 83;
+        LineRasterizer line(std::vector<double>(dashes.begin(), dashes.end()), across);
+        std::vector<uchar> none(static_cast<std::size_t>(W * H));
+        line.setTarget(none.data(), W, W, H);
+        QRandomGenerator random(99);
+        using Pixels = QList<QPoint>;
+        int traced = 0;
+        for (int k = 0; k < 2000; ++k) {
+            const int span = k % 10 == 0 ? 2000 : 140; // a tenth from far outside
+            const auto coordinate = [&] { return random.bounded(span) - span / 2 + 45; };
+            const int x1 = coordinate(), y1 = coordinate(), x2 = coordinate(), y2 = coordinate();
+            Pixels whole;
+            line.trace(x1, y1, x2, y2, [&](int x, int y) { whole << QPoint(x, y); });
+            traced += static_cast<int>(whole.size());
+            // Bands of rows, one to twenty rows high, and a window cut on all four sides.
+            int top = 0;
+            Pixels banded;
+            while (top < H) {
+                const int bottom = std::min(H, top + 1 + random.bounded(20));
+                line.trace(x1, y1, x2, y2, LineRasterizer::Window{0, top, W, bottom},
+                           [&](int x, int y) {
+                               QVERIFY(y >= top && y < bottom);
+                               banded << QPoint(x, y);
+                           });
+                top = bottom;
+            }
+            Pixels byRows = whole;
+            const auto rowOrder = [](const QPoint &a, const QPoint &b) { return a.y() < b.y(); };
+            std::stable_sort(byRows.begin(), byRows.end(), rowOrder);
+            std::stable_sort(banded.begin(), banded.end(), rowOrder);
+            QCOMPARE(banded, byRows);
+
+            const LineRasterizer::Window cut{11, 7, 60, 50};
+            Pixels inside, expected;
+            line.trace(x1, y1, x2, y2, cut, [&](int x, int y) { inside << QPoint(x, y); });
+            for (const QPoint &p : whole)
+                if (p.x() >= cut.left && p.x() < cut.right && p.y() >= cut.top &&
+                    p.y() < cut.bottom)
+                    expected << p;
+            QCOMPARE(inside, expected);
+        }
+        QVERIFY(traced > 20000);
     }
 
     // The picture has the client area's device pixels, rounded as Qt rounds a window's backing

@@ -71,6 +71,8 @@ struct ShellFixture {
     std::unique_ptr<Shell> shell;
 
     void makeShell(Shell::Quit quit = [] {}) {
+        // The shell before the recorder it holds a reference to.
+        dropShell();
         quietOffscreen();
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         messages = std::make_unique<MessageRecorder>();

@@ -33,7 +33,12 @@ bool spansScreen(const QWindow &window) {
 
 ActivationGate::ActivationGate(Exposes &exposes, WindowManager &windowManager, RoundTrip &roundTrip,
                                QObject *parent)
-    : QObject(parent), exposes_(exposes), windowManager_(windowManager), roundTrip_(roundTrip) {
+    : ActivationGate(exposes, windowManager, roundTrip, Bounds{}, parent) {}
+
+ActivationGate::ActivationGate(Exposes &exposes, WindowManager &windowManager, RoundTrip &roundTrip,
+                               Bounds bounds, QObject *parent)
+    : QObject(parent), exposes_(exposes), windowManager_(windowManager), roundTrip_(roundTrip),
+      bounds_(bounds) {
     bound_.setSingleShot(true);
     bound_.setTimerType(Qt::PreciseTimer); // a coarse timer may end a wait a little early
     connect(&bound_, &QTimer::timeout, this, &ActivationGate::boundPassed);
@@ -98,13 +103,13 @@ void ActivationGate::enter(State state) {
     delivered_ = false;
     switch (state) {
     case State::Showing:
-        bound_.start(kShowBound);
+        bound_.start(bounds_.show);
         break;
     case State::Sizing:
-        bound_.start(kSizeBound);
+        bound_.start(bounds_.size);
         break;
     case State::Delivering:
-        bound_.start(kDeliveryBound);
+        bound_.start(bounds_.delivery);
         break;
     case State::Idle:
         bound_.stop();

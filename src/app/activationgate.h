@@ -29,19 +29,24 @@ public:
     enum class State { Idle, Showing, Sizing, Delivering };
     Q_ENUM(State)
 
-    // The bounds, in ms. The window manager that maximizes a window some time after mapping it
-    // (Weston's, Mutter's when asked again) does so within a frame or two of its compositor (up
-    // to 30 ms seen), far within the size bound, which is still short enough to pass for the
-    // drawing of a full-screen window where a window manager never maximizes it. A mapped window
-    // shows, and the program's own message comes back, within milliseconds on a live server;
-    // their bounds only guard against a window manager that never maps the window and a server
-    // that loses the message, and are long enough that a loaded machine never reaches them.
-    static constexpr int kShowBound = 5000;
-    static constexpr int kSizeBound = 500;
-    static constexpr int kDeliveryBound = 5000;
+    // The bounds of the three waits, in ms. The window manager that maximizes a window some time
+    // after mapping it (Weston's, Mutter's when asked again) does so within a frame or two of its
+    // compositor (up to 30 ms seen), far within the size bound, which is still short enough to
+    // pass for the drawing of a full-screen window where a window manager never maximizes it. A
+    // mapped window shows, and the program's own message comes back, within milliseconds on a
+    // live server; their bounds only guard against a window manager that never maps the window
+    // and a server that loses the message, and are long enough that a loaded machine never
+    // reaches them. The program uses these; a test of the bounds themselves gives shorter ones.
+    struct Bounds {
+        int show = 5000;
+        int size = 500;
+        int delivery = 5000;
+    };
 
     ActivationGate(Exposes &exposes, WindowManager &windowManager, RoundTrip &roundTrip,
                    QObject *parent = nullptr);
+    ActivationGate(Exposes &exposes, WindowManager &windowManager, RoundTrip &roundTrip,
+                   Bounds bounds, QObject *parent = nullptr);
 
     // The window was just shown maximized: until the window manager has it so, its activation
     // waits. If the window manager does not have it maximized once it shows, it is asked once.
@@ -74,6 +79,7 @@ private:
     Exposes &exposes_;
     WindowManager &windowManager_;
     RoundTrip &roundTrip_;
+    Bounds bounds_;
     State state_ = State::Idle;
     QPointer<QWindow> window_;
     QList<ActivationListener *> listeners_;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/platformchoice.h"
+#include "app/process.h"
 #include "app/shell.h"
 #include "app/translations.h"
 #include "screens/controls.h"
@@ -31,6 +32,7 @@ void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &
 } // namespace
 
 int main(int argc, char *argv[]) {
+    prepareProcess();
     const QByteArray platform =
         chosenPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
     if (!platform.isEmpty())

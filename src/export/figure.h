@@ -21,8 +21,8 @@ public:
     // The client area the figure fills, in logical pixels: its proportions, and the SVG's size.
     virtual QSize extent() const = 0;
     // The figure drawn anew for a page, close to `pixels` across and down at `dpi` dots per inch,
-    // on white. Nothing when the drawing was cancelled; a null image when no memory could be had
-    // for it.
+    // on white. Nothing when the drawing was cancelled; throws std::bad_alloc when there is not
+    // memory enough for it.
     virtual std::optional<QImage> page(QSize pixels, double dpi) = 0;
     // How many shapes the SVG drawing has, counted up to a little past `enough`.
     virtual std::uint64_t shapes(std::uint64_t enough) const = 0;

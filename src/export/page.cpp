@@ -10,6 +10,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <new>
 
 namespace FigureExport {
 
@@ -34,14 +35,21 @@ Outcome drawPage(QPagedPaintDevice &device, Figure &figure) {
     // the figure is one of the device's.
     const double deviceDpi = device.logicalDpiX();
     const double dpi = pageDpi(deviceDpi);
-    const std::optional<QImage> drawn =
-        figure.page(QSize(std::max(1, qRound(fitted.width() * dpi / deviceDpi)),
-                          std::max(1, qRound(fitted.height() * dpi / deviceDpi))),
-                    dpi);
+    const Outcome noMemory =
+        Outcome::failed(QStringLiteral("memoria insufficiente per disegnare la pagina"));
+    std::optional<QImage> drawn;
+    try {
+        drawn = figure.page(QSize(std::max(1, qRound(fitted.width() * dpi / deviceDpi)),
+                                  std::max(1, qRound(fitted.height() * dpi / deviceDpi))),
+                            dpi);
+    } catch (const std::bad_alloc &) {
+        return noMemory;
+    }
     if (!drawn)
         return Outcome::cancelled();
-    if (drawn->isNull())
-        return Outcome::failed(QStringLiteral("memoria insufficiente per disegnare la pagina"));
+    const QImage picture = drawn->convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull())
+        return noMemory;
 
     QPainter p;
     if (!p.begin(&device)) {
@@ -53,7 +61,7 @@ Outcome drawPage(QPagedPaintDevice &device, Figure &figure) {
     // The sixteen colours stay those of the screen: a lossy (JPEG) picture would blur them.
     p.setRenderHint(QPainter::LosslessImageRendering);
     p.setFont(font);
-    p.drawImage(target, drawn->convertToFormat(QImage::Format_RGB32));
+    p.drawImage(target, picture);
     p.drawText(QRect(page.left(), target.bottom() + line, page.width(), line),
                Qt::AlignHCenter | Qt::AlignTop, figure.caption());
     if (!p.end())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11exposes.h"
 
+#include "platform/outwards.h"
 #include "platform/x11connection.h"
 
 #include <QGuiApplication>
@@ -20,11 +21,7 @@ namespace {
 QRect toLogical(const QRect &native, qreal ratio) {
     if (ratio == 1.0)
         return native;
-    const int left = static_cast<int>(std::floor(native.left() / ratio));
-    const int top = static_cast<int>(std::floor(native.top() / ratio));
-    const int right = static_cast<int>(std::ceil((native.right() + 1) / ratio));
-    const int bottom = static_cast<int>(std::ceil((native.bottom() + 1) / ratio));
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    return roundedOutwards(native, [ratio](int edge) { return edge / ratio; });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "surface/rastersurface.h"
 
 #include <cmath>
+#include <new>
 
 FigureOrigin drawFigure(Surface &surface, const FigureValues &v, int colour) {
     surface.selectUnit(Surface::Unit::Centimetre);
@@ -179,7 +180,12 @@ void RecordDrawing::advance() {
         const PlotRecord::Entry &e = entries[next_++];
         PlotRecord::setUp(raster_, e, place_);
         if (e.kind == PlotRecord::Entry::Kind::Transition && e.run.steps > parallelFrom_) {
-            run_ = std::make_unique<TransitionRun>(raster_, e.run, e.colourIndex);
+            try {
+                run_ = std::make_unique<TransitionRun>(raster_, e.run, e.colourIndex);
+            } catch (const std::bad_alloc &) {
+                failed_ = cancelled_ = true;
+                break;
+            }
             run_->start([this] {
                 if (changed_)
                     changed_();

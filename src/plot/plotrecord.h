@@ -110,6 +110,8 @@ public:
     std::uint64_t total() const override { return total_; }
 
     bool cancelled() const { return cancelled_; }
+    // Stopped as cancelled because a run's buffers could not be had.
+    bool failed() const { return failed_; }
 
 private:
     void advance();
@@ -127,5 +129,6 @@ private:
     std::size_t next_ = 0;
     std::uint64_t done_ = 0;
     bool cancelled_ = false;
+    bool failed_ = false;
     bool finished_ = false;
 };

@@ -75,6 +75,21 @@ inline bool plottedPoint(const TransitionPoint &p, float CX, float CY, float &x,
     return true;
 }
 
+// The steps first, first + 1, … first + count - 1 of a run, from the blend angle E1 before the
+// first of them, left as they leave it: plotted(k, p, x, y) for each step k (counted from first)
+// whose point is plotted, at (x, y) as handed to the surface. Every way of drawing a run, and the
+// benchmarks' measure of its arithmetic alone, goes through this loop.
+template <typename Plotted>
+void forEachPlotted(const TransitionSetup &setup, std::uint64_t first, std::uint64_t count,
+                    double &E1, Plotted plotted) {
+    for (std::uint64_t k = 0; k < count; ++k) {
+        const TransitionPoint p = transitionStep(setup.curve, static_cast<double>(first + k), E1);
+        float x = 0, y = 0;
+        if (plottedPoint(p, setup.CX, setup.CY, x, y))
+            plotted(k, p, x, y);
+    }
+}
+
 // The level line from A's point to B's as handed to the surface; false when an end is beyond
 // single precision and the line is not drawn.
 inline bool levelLineEnds(const TransitionPoint &p, float CX, float CY, std::array<float, 4> &e) {

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/transitionrun.h"
 
+#include "plot/runpool.h"
+
 #include "plot/repeatedsum.h"
 #include "surface/surface.h"
 
-#include <QCoreApplication>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <atomic>
-#include <bit>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -22,301 +20,648 @@ void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 
     const TransitionRule rule(colourIndex, setup.levelLines);
     std::uint64_t plotted = 0;
     bool pointPen = false;
-    for (std::uint64_t k = 0; k < setup.steps; ++k) {
-        const TransitionPoint p = transitionStep(setup.curve, static_cast<double>(k), E1);
-        float x = 0, y = 0;
-        if (!plottedPoint(p, setup.CX, setup.CY, x, y))
-            continue;
-        // The pen is only set again after a level line.
-        if (!pointPen) {
-            surface.setPenWidth(TransitionRule::kPointPen);
-            pointPen = true;
-        }
-        surface.point(x, y, rule.pointColour(plotted));
-        if (rule.hasLine(plotted)) {
-            surface.setPenWidth(TransitionRule::kLinePen);
-            pointPen = false;
-            std::array<float, 4> e;
-            if (levelLineEnds(p, setup.CX, setup.CY, e))
-                surface.line(e[0], e[1], e[2], e[3], rule.lineColour());
-        }
-        ++plotted;
-    }
+    forEachPlotted(setup, 0, setup.steps, E1,
+                   [&](std::uint64_t, const TransitionPoint &p, float x, float y) {
+                       // The pen is only set again after a level line.
+                       if (!pointPen) {
+                           surface.setPenWidth(TransitionRule::kPointPen);
+                           pointPen = true;
+                       }
+                       surface.point(x, y, rule.pointColour(plotted));
+                       if (rule.hasLine(plotted)) {
+                           surface.setPenWidth(TransitionRule::kLinePen);
+                           pointPen = false;
+                           std::array<float, 4> e;
+                           if (levelLineEnds(p, setup.CX, setup.CY, e))
+                               surface.line(e[0], e[1], e[2], e[3], rule.lineColour());
+                       }
+                       ++plotted;
+                   });
     colourIndex = rule.colourIndexAfter(plotted);
 }
 
 namespace {
 
-// The pixels a chunk touched.
-struct Box {
-    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-    void add(int x, int y) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
-    void add(const Box &b) {
-        left = std::min(left, b.left);
-        right = std::max(right, b.right);
-        top = std::min(top, b.top);
-        bottom = std::max(bottom, b.bottom);
-    }
-    QRect rect() const {
-        return left > right ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-    }
-};
-
-// A step's keys within its generation: its point, then its level line, then the next step's point.
-std::uint32_t pointKey(std::uint64_t stepInGeneration) {
-    return static_cast<std::uint32_t>(2 * stepInGeneration + 1);
-}
-// Keys fit 32 bits while a generation holds fewer steps than this.
-constexpr std::uint64_t kGenerationSteps = std::uint64_t(1) << 30;
-
+// Batches under way at once: one drawn while the next two are worked out.
+constexpr int kBatches = 6;
 } // namespace
 
-PixelKeys::PixelKeys(std::size_t count) : bytes_(count * sizeof(std::uint32_t)) {
-    if (bytes_ == 0)
-        return;
-    void *pages = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED)
-        throw std::bad_alloc();
-    keys_ = static_cast<std::uint32_t *>(pages);
-}
+// The chunks' buffers, in zeroed pages of their own, mapped when the run begins and given back
+// whole when it ends. Taken from malloc, blocks this size would, once freed, raise glibc's
+// threshold for blocks mapped apart to their size, and with it the threshold for giving memory
+// back: from then on the blocks up to that size that the program and the pool's threads free
+// would mostly be kept in malloc's heaps, not given back.
+class TransitionRun::Buffers {
+public:
+    explicit Buffers(std::size_t bytes) : bytes_(bytes) {
+        void *pages =
+            mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::bad_alloc();
+        base_ = static_cast<char *>(pages);
+    }
+    ~Buffers() { munmap(base_, bytes_); }
+    Buffers(const Buffers &) = delete;
+    Buffers &operator=(const Buffers &) = delete;
 
-PixelKeys::~PixelKeys() {
-    if (keys_ != nullptr)
-        munmap(keys_, bytes_);
-}
+    template <typename T> T *take(std::size_t count) {
+        T *taken = reinterpret_cast<T *>(base_ + used_);
+        used_ += (count * sizeof(T) + 63) / 64 * 64;
+        return taken;
+    }
+
+private:
+    char *base_ = nullptr;
+    std::size_t bytes_ = 0;
+    std::size_t used_ = 0;
+};
 
 struct TransitionRun::Chunk {
     std::uint64_t first = 0;
     std::uint32_t count = 0;
-    double E1 = 0; // the blend angle before the first step
-    // What the point pass found: how many steps were plotted and the first of them, which ones
-    // (with level lines: a bit a step, 4 kB, made here with the chunk rather than grown in the
-    // pool's threads, whose malloc heaps would keep it after the run), and the pixels touched.
+    double E1 = 0;      // the blend angle before the first step
+    double E1After = 0; // and after the last
+    // What the arithmetic found: the plotted points and the first of them; the dots that show on
+    // the picture, in the steps' order (raw) and sorted by band, each band's from bandStart[b] to
+    // bandStart[b + 1], the dots of two bands in both; with level lines, each dot's plotted point
+    // counted in the chunk (order) and every plotted point's level line.
     std::uint32_t plotted = 0;
     std::int64_t firstPlotted = -1;
-    std::vector<std::uint64_t> plottedSteps;
-    Box box;
-    std::uint64_t plottedBefore = 0; // in the run, once the chunks before are counted
-    bool pointsDone = false;         // the lines pass begins only after it
-    QFuture<void> points, lines;
+    bool firstShows = false; // the first plotted point is the first dot
+    std::uint32_t dotCount = 0;
+    Dot *raw = nullptr, *sorted = nullptr;
+    std::uint32_t *rawOrder = nullptr, *sortedOrder = nullptr;
+    Line *lines = nullptr;
+    const Dot *dots = nullptr; // raw or sorted
+    const std::uint32_t *order = nullptr;
+    std::vector<std::uint32_t> bandStart, filled;
+    // The run's plotted points before this chunk's, once its batch is drawn.
+    std::uint64_t plottedBefore = 0;
+};
+
+struct TransitionRun::Batch {
+    int firstChunk = 0; // its slotCount
+    int chunks = 0;     // taken, and worked out
+    int computed = 0;
+    bool closed = false; // takes no further chunk
+    int bands = 1, bandsTaken = 0, bandsDone = 0;
+    std::vector<std::uint8_t> taken, done; // each band's
+    std::vector<QRect> boxes;              // and the pixels it drew
+    std::uint64_t end = 0;                 // the step after its last
+    std::uint64_t plottedEnd = 0;          // the run's plotted points up to it
+    double endE1 = 0;
+    // What each row cost to draw, and of that the level lines (as differences from the row
+    // above while a band is drawn).
+    std::vector<std::uint32_t> cost, lineCost;
+    std::vector<int> bandTop;          // bands + 1 rows
+    std::vector<std::uint16_t> bandOf; // each row's band
 };
 
 TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup,
                              qint16 colourIndex)
     : raster_(raster), setup_(setup), rule_(colourIndex, setup.levelLines),
-      pointsOnly_(!setup.levelLines && rule_.oneColour()), geometry_(raster.geometry()),
-      keys_(static_cast<std::size_t>(std::max(geometry_.width, 0)) *
-            static_cast<std::size_t>(std::max(geometry_.height, 0))) {
+      geometry_(raster.geometry()), dotAcross_(geometry_.across(TransitionRule::kPointPen)),
+      workers_(std::max(1, runPool().maxThreadCount())),
+      maxBands_(std::max(1, std::min(2 * workers_, std::max(geometry_.height, 1) / dotAcross_))) {
+    const auto C = static_cast<std::size_t>(kChunkSteps);
+    const std::size_t slotCount = static_cast<std::size_t>(workers_) * kBatches;
+    // A dot is in two bands at most, as a band is as high as a dot at least.
+    std::size_t perSlot = C * sizeof(Dot) * 3 + 3 * 64;
+    if (setup_.levelLines)
+        perSlot += C * (3 * sizeof(std::uint32_t) + sizeof(Line)) + 3 * 64;
+    buffers_ = std::make_unique<Buffers>(perSlot * slotCount);
+    chunks_.resize(slotCount);
+    for (Chunk &c : chunks_) {
+        c.raw = buffers_->take<Dot>(C);
+        c.sorted = buffers_->take<Dot>(2 * C);
+        if (setup_.levelLines) {
+            c.rawOrder = buffers_->take<std::uint32_t>(C);
+            c.sortedOrder = buffers_->take<std::uint32_t>(2 * C);
+            c.lines = buffers_->take<Line>(C);
+        }
+        c.bandStart.resize(static_cast<std::size_t>(maxBands_) + 1);
+        c.filled.resize(static_cast<std::size_t>(maxBands_));
+    }
+    const auto rows = static_cast<std::size_t>(std::max(geometry_.height, 0));
+    batches_.resize(kBatches);
+    for (int k = 0; k < kBatches; ++k) {
+        batches_[static_cast<std::size_t>(k)].firstChunk = k * workers_;
+        Batch &b = batches_[static_cast<std::size_t>(k)];
+        b.bandOf.resize(rows);
+        b.cost.assign(rows, 0);
+        b.lineCost.assign(rows, 0);
+        b.taken.resize(static_cast<std::size_t>(maxBands_));
+        b.done.resize(static_cast<std::size_t>(maxBands_));
+        b.boxes.resize(static_cast<std::size_t>(maxBands_));
+        batches_[static_cast<std::size_t>(k)].bandTop.resize(static_cast<std::size_t>(maxBands_) +
+                                                             1);
+    }
+    lastCost_.assign(rows, 0);
+
     raster_.holdRatio();
-    maxJobs_ = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    raster_.setWriter(this);
     drawTimer_.setInterval(kDrawInterval);
-    connect(&drawTimer_, &QTimer::timeout, this, [this] {
-        drawDue_ = true;
-        pump();
-    });
+    connect(&drawTimer_, &QTimer::timeout, this, [this] { tick(); });
 }
 
 TransitionRun::~TransitionRun() {
     finishNow();
+    raster_.setWriter(nullptr);
     raster_.releaseRatio();
 }
 
 void TransitionRun::start(std::function<void()> changed) {
     changed_ = std::move(changed);
-    beginGeneration();
+    // The first batch's bands from a sample of its steps.
+    const std::uint64_t first =
+        std::min<std::uint64_t>(setup_.steps, std::uint64_t(workers_) * kChunkSteps);
+    const std::uint64_t samples = std::min<std::uint64_t>(first, 4096);
+    for (std::uint64_t n = 0; n < samples; ++n) {
+        const std::uint64_t k = n * first / samples;
+        double E1 = repeatedSum(0, setup_.curve.EDIF, k);
+        float x = 0, y = 0;
+        int left = 0, top = 0;
+        const TransitionPoint p = transitionStep(setup_.curve, static_cast<double>(k), E1);
+        if (plottedPoint(p, setup_.CX, setup_.CY, x, y) &&
+            geometry_.dotCorner(x, y, dotAcross_, left, top) && top >= 0 && top < geometry_.height)
+            ++lastCost_[static_cast<std::size_t>(top)];
+    }
+    target_ = raster_.pixels();
+    started_ = true;
+    alive_ = workers_;
+    // The runs' own pool: Qt paints on a pool of its own, whose threads these never hold.
+    for (int k = 0; k < workers_; ++k)
+        runPool().start([this] { work(); });
     drawTimer_.start();
-    pump();
 }
 
 void TransitionRun::cancel() {
+    std::lock_guard lock(mutex_);
     cancelled_ = true;
-    pump();
+    wake_.notify_all();
 }
 
-// Without an event loop: the jobs' reports, which come as queued calls, are taken here.
+// Without an event loop: the drawing goes on whatever the surface asked, until every worker has
+// ended.
 void TransitionRun::finishNow() {
-    cancelled_ = true;
-    while (!finished_) {
-        for (const auto &c : chunks_) {
-            c->points.waitForFinished();
-            c->lines.waitForFinished();
-        }
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        pump();
+    // Even after the run's end was told: its last worker may not have let go yet.
+    if (started_) {
+        std::unique_lock lock(mutex_);
+        cancelled_ = true;
+        paused_ = false;
+        target_ = raster_.pixels();
+        wake_.notify_all();
+        wake_.wait(lock, [this] { return alive_ == 0; });
     }
+    ended();
 }
 
-void TransitionRun::beginGeneration() {
-    generationStart_ = nextStep_;
-    chunks_.clear();
-    ordered_ = 0;
-    drawDue_ = false;
-}
-
-// A key already as great is only read, which costs the cores no writes to share.
-void TransitionRun::raise(int x, int y, std::uint32_t key) const {
-    std::atomic_ref<std::uint32_t> kept(keys_[static_cast<std::size_t>(y) * geometry_.width + x]);
-    std::uint32_t seen = kept.load(std::memory_order_relaxed);
-    while (seen < key && !kept.compare_exchange_weak(seen, key, std::memory_order_relaxed)) {
+// A worker: takes what there is to do, drawing first, until the run is over.
+void TransitionRun::work() {
+    std::unique_lock lock(mutex_);
+    const int worker = workersBegun_++;
+    while (claim(lock, worker)) {
     }
-}
-
-void TransitionRun::pointPass(Chunk &c) const {
-    double E1 = c.E1;
-    const std::uint64_t base = c.first - generationStart_;
-    for (std::uint32_t k = 0; k < c.count; ++k) {
-        const TransitionPoint p =
-            transitionStep(setup_.curve, static_cast<double>(c.first + k), E1);
-        float x = 0, y = 0;
-        if (!plottedPoint(p, setup_.CX, setup_.CY, x, y))
-            continue;
-        const std::uint32_t key = pointsOnly_ ? 1 : pointKey(base + k);
-        geometry_.dot(x, y, 3, [&](int px, int py) {
-            raise(px, py, key);
-            c.box.add(px, py);
-        });
-        if (c.firstPlotted < 0)
-            c.firstPlotted = k;
-        ++c.plotted;
-        if (setup_.levelLines)
-            c.plottedSteps[k / 64] |= std::uint64_t(1) << (k % 64);
-    }
-}
-
-// The level lines of the chunk's plotted points that the rule gives one.
-void TransitionRun::linePass(Chunk &c) const {
-    const std::uint64_t base = c.first - generationStart_;
-    std::uint64_t n = c.plottedBefore; // the run's plotted points before this one
-    for (std::size_t word = 0; word < c.plottedSteps.size(); ++word) {
-        for (std::uint64_t bits = c.plottedSteps[word]; bits != 0; bits &= bits - 1, ++n) {
-            if (rule_.hasLine(n))
-                drawLevelLine(c, base,
-                              static_cast<std::uint32_t>(64 * word) +
-                                  static_cast<std::uint32_t>(std::countr_zero(bits)));
-        }
-    }
-}
-
-// The level line of the chunk's step k, whose keys in the generation start at base.
-void TransitionRun::drawLevelLine(Chunk &c, std::uint64_t base, std::uint32_t k) const {
-    double unused = 0; // the partner points do not depend on the blend angle
-    const TransitionPoint p =
-        transitionStep(setup_.curve, static_cast<double>(c.first + k), unused);
-    std::array<float, 4> e;
-    if (!levelLineEnds(p, setup_.CX, setup_.CY, e))
-        return;
-    const std::uint32_t key = pointKey(base + k) + 1;
-    geometry_.thinLine(e[0], e[1], e[2], e[3], [&](int px, int py) {
-        raise(px, py, key);
-        c.box.add(px, py);
-    });
-}
-
-// One pass over a chunk on the pool; its report comes back to this thread as a queued call, and
-// sets the chunk's flag done, if it has one.
-void TransitionRun::launch(Chunk &c, QFuture<void> &job, void (TransitionRun::*pass)(Chunk &) const,
-                           bool Chunk::*done) {
-    ++running_;
-    job = QtConcurrent::run([this, &c, pass, done] {
-        (this->*pass)(c);
+    // The run's end is told before this worker is counted out: once it is, the run may be gone.
+    if (alive_ == 1)
         QMetaObject::invokeMethod(
-            this,
-            [this, &c, done] {
-                if (done != nullptr)
-                    c.*done = true;
-                jobDone();
-            },
-            Qt::QueuedConnection);
-    });
+            this, [this] { ended(); }, Qt::QueuedConnection);
+    --alive_;
+    wake_.notify_all();
 }
 
-void TransitionRun::jobDone() {
-    --running_;
-    pump();
-}
-
-// Moves the run on: counts the plotted points of the chunks done, in order, and gives them their
-// level lines; launches chunks while there are threads for them; and when the drawing is due,
-// waits for the generation's last job, draws it and begins the next.
-void TransitionRun::pump() {
-    if (finished_)
-        return;
-    while (ordered_ < chunks_.size() && chunks_[ordered_]->pointsDone) {
-        Chunk &c = *chunks_[ordered_++];
-        if (c.firstPlotted >= 0 && firstPlottedStep_ < 0)
-            firstPlottedStep_ = static_cast<std::int64_t>(c.first) + c.firstPlotted;
-        c.plottedBefore = plottedOrdered_;
-        plottedOrdered_ += c.plotted;
-        if (setup_.levelLines && c.plotted > TransitionRule::firstLineAfter(c.plottedBefore))
-            launch(c, c.lines, &TransitionRun::linePass, nullptr);
-    }
+// Does one piece of work, or waits for some; false once the run is over.
+bool TransitionRun::claim(std::unique_lock<std::mutex> &lock, int worker) {
     const std::uint64_t steps = setup_.steps;
-    while (!cancelled_ && !drawDue_ && nextStep_ < steps && running_ < maxJobs_) {
-        const auto count =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSteps, steps - nextStep_));
-        if (nextStep_ + count - generationStart_ > kGenerationSteps) {
-            drawDue_ = true;
-            break;
+    Batch *open = openedBatches_ > drawnBatches_
+                      ? &batches_[static_cast<std::size_t>((openedBatches_ - 1) % kBatches)]
+                      : nullptr;
+    if (open != nullptr && !open->closed && (cancelled_ || nextStep_ >= steps))
+        open->closed = true;
+
+    // Batches are released for drawing in turn, each once all of it is worked out.
+    if (releasedBatches_ < openedBatches_) {
+        Batch &next = batches_[static_cast<std::size_t>(releasedBatches_ % kBatches)];
+        if (next.closed && next.computed == next.chunks) {
+            releaseDrawing(next);
+            ++releasedBatches_;
+            wake_.notify_all();
         }
-        auto chunk = std::make_unique<Chunk>();
-        chunk->first = nextStep_;
-        chunk->count = count;
-        chunk->E1 = nextE1_;
-        if (setup_.levelLines)
-            chunk->plottedSteps.assign((count + 63) / 64, 0);
-        nextE1_ = repeatedSum(nextE1_, setup_.curve.EDIF, count);
-        nextStep_ += count;
-        chunks_.push_back(std::move(chunk));
-        Chunk &c = *chunks_.back();
-        launch(c, c.points, &TransitionRun::pointPass, &Chunk::pointsDone);
     }
-    const bool ending = cancelled_ || nextStep_ >= steps;
-    if (!(drawDue_ || ending) || running_ > 0 || ordered_ < chunks_.size())
+    // A band of its own first: the rows a worker draws stay in its cache from batch to batch.
+    if (drawABand(lock, worker, true))
+        return true;
+
+    // A chunk of steps to work out.
+    if (!cancelled_ && nextStep_ < steps) {
+        if ((open == nullptr || open->closed) && openedBatches_ - drawnBatches_ < kBatches) {
+            openBatch();
+            open = &batches_[static_cast<std::size_t>((openedBatches_ - 1) % kBatches)];
+        }
+        if (open != nullptr && !open->closed) {
+            Chunk &c = chunks_[static_cast<std::size_t>(open->firstChunk + open->chunks++)];
+            c.first = nextStep_;
+            c.count =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSteps, steps - c.first));
+            c.E1 = nextE1_;
+            nextE1_ = repeatedSum(nextE1_, setup_.curve.EDIF, c.count);
+            nextStep_ += c.count;
+            if (open->chunks == workers_ || nextStep_ >= steps)
+                open->closed = true;
+            ++running_;
+            lock.unlock();
+            compute(c, *open);
+            lock.lock();
+            --running_;
+            ++open->computed;
+            if (open->closed && open->computed == open->chunks)
+                wake_.notify_all();
+            return true;
+        }
+    }
+
+    // Nothing else to do: another worker's band.
+    if (drawABand(lock, worker, false))
+        return true;
+
+    if ((cancelled_ || nextStep_ >= steps) && drawnBatches_ == openedBatches_ && running_ == 0)
+        return false;
+    wake_.wait(lock);
+    return true;
+}
+
+// Draws a band of a released batch whose rows the batch before has drawn, one of the worker's own
+// (band k is worker k's, modulo the workers) or any: a band held up (its worker preempted, say)
+// holds up only the bands after it that share its rows. False when there is none.
+bool TransitionRun::drawABand(std::unique_lock<std::mutex> &lock, int worker, bool own) {
+    for (std::uint64_t seq = drawnBatches_; seq < releasedBatches_ && !paused_; ++seq) {
+        Batch &b = batches_[static_cast<std::size_t>(seq % kBatches)];
+        if (b.bandsTaken == b.bands)
+            continue;
+        const Batch *before = seq > drawnBatches_
+                                  ? &batches_[static_cast<std::size_t>((seq - 1) % kBatches)]
+                                  : nullptr;
+        for (int band = own ? worker % workers_ : 0; band < b.bands; band += own ? workers_ : 1) {
+            if (b.taken[static_cast<std::size_t>(band)] != 0 || !rowsDrawn(b, band, before))
+                continue;
+            b.taken[static_cast<std::size_t>(band)] = 1;
+            ++b.bandsTaken;
+            ++running_;
+            ++bandsRunning_;
+            const PicturePixels target = target_;
+            lock.unlock();
+            drawBand(b, band, target);
+            lock.lock();
+            --running_;
+            --bandsRunning_;
+            b.done[static_cast<std::size_t>(band)] = 1;
+            ++b.bandsDone;
+            while (drawnBatches_ < releasedBatches_) {
+                Batch &oldest = batches_[static_cast<std::size_t>(drawnBatches_ % kBatches)];
+                if (oldest.bandsDone < oldest.bands)
+                    break;
+                drawn(oldest);
+            }
+            wake_.notify_all();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TransitionRun::openBatch() {
+    Batch &b = batches_[static_cast<std::size_t>(openedBatches_++ % kBatches)];
+    b.chunks = b.computed = 0;
+    b.closed = false;
+    b.bandsTaken = b.bandsDone = 0;
+    cutBands(b);
+    std::fill(b.taken.begin(), b.taken.end(), 0);
+    std::fill(b.done.begin(), b.done.end(), 0);
+}
+
+// Bands of rows of about the same cost in the last batch drawn, each as high as a dot at least.
+void TransitionRun::cutBands(Batch &b) {
+    const int rows = static_cast<int>(lastCost_.size());
+    const int minRows = dotAcross_;
+    const int bands = maxBands_;
+    std::uint64_t total = 0;
+    for (std::uint32_t c : lastCost_)
+        total += c + 1;
+    b.bands = bands;
+    std::fill(b.bandTop.begin(), b.bandTop.end(), rows);
+    b.bandTop[0] = 0;
+    int band = 0;
+    std::uint64_t cost = 0;
+    for (int r = 0; r < rows; ++r) {
+        if (band < bands - 1) {
+            const int in = r - b.bandTop[static_cast<std::size_t>(band)];
+            const bool mustCut = rows - r == minRows * (bands - 1 - band);
+            if (in >= minRows && (mustCut || cost >= total * static_cast<std::uint64_t>(band + 1) /
+                                                         static_cast<std::uint64_t>(bands)))
+                b.bandTop[static_cast<std::size_t>(++band)] = r;
+        }
+        cost += lastCost_[static_cast<std::size_t>(r)] + 1;
+        b.bandOf[static_cast<std::size_t>(r)] = static_cast<std::uint16_t>(band);
+    }
+}
+
+// Whether the batch before has drawn all the rows of this batch's band (none: it is drawn).
+bool TransitionRun::rowsDrawn(const Batch &b, int band, const Batch *before) const {
+    if (before == nullptr)
+        return true;
+    const int top = b.bandTop[static_cast<std::size_t>(band)];
+    const int bottom = b.bandTop[static_cast<std::size_t>(band) + 1];
+    if (top >= bottom)
+        return true;
+    const int first = before->bandOf[static_cast<std::size_t>(top)];
+    const int last = before->bandOf[static_cast<std::size_t>(bottom - 1)];
+    for (int k = first; k <= last; ++k)
+        if (before->done[static_cast<std::size_t>(k)] == 0)
+            return false;
+    return true;
+}
+
+// The batch's chunks counted in order: how many points the run plotted before each.
+void TransitionRun::releaseDrawing(Batch &b) {
+    for (int k = 0; k < b.chunks; ++k) {
+        Chunk &c = chunks_[static_cast<std::size_t>(b.firstChunk + k)];
+        if (firstPlottedStep_ < 0 && c.firstPlotted >= 0)
+            firstPlottedStep_ = static_cast<std::int64_t>(c.first) + c.firstPlotted;
+        c.plottedBefore = plottedBefore_;
+        plottedBefore_ += c.plotted;
+        b.end = c.first + c.count;
+        b.endE1 = c.E1After;
+    }
+    b.plottedEnd = plottedBefore_;
+}
+
+// The batch is drawn, and every one before it: what the picture holds is the run's steps up to
+// its end.
+void TransitionRun::drawn(Batch &b) {
+    lastCost_ = b.cost;
+    for (int band = 0; band < b.bands; ++band) {
+        const QRect &box = b.boxes[static_cast<std::size_t>(band)];
+        if (box.isValid())
+            drawnBox_ |= box;
+    }
+    drawnOutcome_ = {b.end, b.plottedEnd, b.endE1};
+    ++drawnBatches_;
+}
+
+// The arithmetic of a chunk's steps, its dots sorted by band.
+void TransitionRun::compute(Chunk &c, const Batch &b) {
+    // Kept in locals: the dots' stores could otherwise be the chunk's or the geometry's fields.
+    const RasterGeometry geometry = geometry_;
+    const int width = geometry.width, height = geometry.height, w = dotAcross_;
+    const bool levels = setup_.levelLines;
+    Dot *const raw = c.raw;
+    std::uint32_t *const rawOrder = c.rawOrder;
+    Line *const lines = c.lines;
+    std::uint32_t plotted = 0, dots = 0;
+    std::int64_t firstPlotted = -1;
+    bool firstShows = false;
+    double E1 = c.E1;
+    forEachPlotted(setup_, c.first, c.count, E1,
+                   [&](std::uint64_t k, const TransitionPoint &p, float x, float y) {
+                       const std::uint32_t j = plotted++;
+                       if (j == 0)
+                           firstPlotted = static_cast<std::int64_t>(k);
+                       int left = 0, top = 0;
+                       if (geometry.dotCorner(x, y, w, left, top) && left < width && left + w > 0 &&
+                           top < height && top + w > 0) {
+                           raw[dots] = {left, top};
+                           if (levels)
+                               rawOrder[dots] = j;
+                           firstShows = firstShows || j == 0;
+                           ++dots;
+                       }
+                       if (levels) {
+                           Line &line = lines[j];
+                           std::array<float, 4> e;
+                           QPoint from, to;
+                           if (levelLineEnds(p, setup_.CX, setup_.CY, e) &&
+                               geometry.lineEnds(e[0], e[1], e[2], e[3], from, to))
+                               line = {from.x(), from.y(), to.x(), to.y()};
+                           else
+                               line.x1 = kNoLine;
+                       }
+                   });
+    c.plotted = plotted;
+    c.firstPlotted = firstPlotted;
+    c.firstShows = firstShows;
+    c.E1After = E1;
+    c.dotCount = dots;
+
+    const auto bands = static_cast<std::size_t>(b.bands);
+    if (bands == 1) {
+        c.dots = c.raw;
+        c.order = c.rawOrder;
+        c.bandStart[0] = 0;
+        c.bandStart[1] = dots;
         return;
-    drawGeneration();
-    if (ending) {
-        finished_ = true;
-        drawTimer_.stop();
-    } else {
-        beginGeneration();
     }
+    // Sorted by band, the steps' order kept within each.
+    const auto bandsOf = [&](const Dot &d, std::size_t &first, std::size_t &last) {
+        first = b.bandOf[static_cast<std::size_t>(std::max(d.top, 0))];
+        last = b.bandOf[static_cast<std::size_t>(std::min(d.top + w, height) - 1)];
+    };
+    std::fill(c.bandStart.begin(), c.bandStart.begin() + static_cast<std::ptrdiff_t>(bands) + 1, 0);
+    for (std::uint32_t i = 0; i < dots; ++i) {
+        std::size_t first = 0, last = 0;
+        bandsOf(c.raw[i], first, last);
+        for (std::size_t band = first; band <= last; ++band)
+            ++c.bandStart[band + 1];
+    }
+    for (std::size_t band = 0; band < bands; ++band) {
+        c.bandStart[band + 1] += c.bandStart[band];
+        c.filled[band] = c.bandStart[band];
+    }
+    for (std::uint32_t i = 0; i < dots; ++i) {
+        std::size_t first = 0, last = 0;
+        bandsOf(c.raw[i], first, last);
+        for (std::size_t band = first; band <= last; ++band) {
+            const std::uint32_t at = c.filled[band]++;
+            c.sorted[at] = c.raw[i];
+            if (levels)
+                c.sortedOrder[at] = c.rawOrder[i];
+        }
+    }
+    c.dots = c.sorted;
+    c.order = c.sortedOrder;
+}
+
+// Draws a band's dots and level lines of every chunk of the batch, in the steps' order, into the
+// picture, and keeps what each of its rows cost: a dot one for each of its rows, a level line the
+// pixels it has along a row for each row it crosses.
+void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
+    const int top = b.bandTop[static_cast<std::size_t>(band)];
+    const int bottom = b.bandTop[static_cast<std::size_t>(band) + 1];
+    const int rowsTo = std::min(bottom, target.height);
+    const int right = std::min(geometry_.width, target.width);
+    const int w = dotAcross_;
+    const int lineAcross = geometry_.line.across();
+    const uchar pointValue = RasterSurface::storedIndex(rule_.pointColour());
+    const uchar firstValue = RasterSurface::storedIndex(rule_.firstPointColour());
+    const uchar lineValue = RasterSurface::storedIndex(rule_.lineColour());
+    // A dot counts on its top row in the band, a line on each row of the band it crosses (kept
+    // as differences from the row above).
+    // Only this band's rows of the batch's costs: no other worker writes them.
+    std::uint32_t *cost = b.cost.data();
+    std::uint32_t *lineCost = b.lineCost.data();
+    std::fill(cost + top, cost + bottom, 0);
+    std::fill(lineCost + top, lineCost + bottom, 0);
+    const auto count = [&](int from, int to, std::uint32_t perRow) {
+        from = std::max(from, top);
+        to = std::min(to, bottom);
+        if (from >= to)
+            return;
+        lineCost[from] += perRow;
+        if (to < bottom)
+            lineCost[to] -= perRow;
+    };
+    // The pixels drawn, a box for each dot and line.
+    int boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
+    const auto box = [&](int left, int top, int right, int bottom) {
+        boxLeft = std::min(boxLeft, left);
+        boxTop = std::min(boxTop, top);
+        boxRight = std::max(boxRight, right);
+        boxBottom = std::max(boxBottom, bottom);
+    };
+    const auto dot = [&](const Dot &d, uchar value) {
+        fillSquare(target, d.left, d.top, w, right, top, rowsTo, value);
+        box(d.left, d.top, d.left + w, d.top + w);
+        cost[std::max(d.top, top)] += static_cast<std::uint32_t>(w);
+    };
+    const LineRasterizer::Window window{0, top, right, rowsTo};
+    const auto line = [&](const Line &l) {
+        if (l.x1 == kNoLine)
+            return;
+        const int from = std::min(l.y1, l.y2) - lineAcross, to = std::max(l.y1, l.y2) + lineAcross;
+        if (to < top || from >= bottom)
+            return;
+        uchar *bits = target.bits;
+        const qsizetype stride = target.stride;
+        geometry_.line.trace(
+            l.x1, l.y1, l.x2, l.y2, window,
+            [bits, stride, lineValue](int x, int y) { bits[y * stride + x] = lineValue; });
+        box(std::min(l.x1, l.x2) - lineAcross, from, std::max(l.x1, l.x2) + lineAcross + 1, to + 1);
+        const int dy = std::abs(l.y2 - l.y1), dx = std::abs(l.x2 - l.x1);
+        count(from, to + 1, static_cast<std::uint32_t>(std::max(1, dx / std::max(dy, 1))));
+    };
+
+    for (int k = 0; k < b.chunks; ++k) {
+        const Chunk &c = chunks_[static_cast<std::size_t>(b.firstChunk + k)];
+        const bool runsFirst = c.plottedBefore == 0 && c.plotted > 0;
+        std::uint32_t i = c.bandStart[static_cast<std::size_t>(band)];
+        const std::uint32_t end = c.bandStart[static_cast<std::size_t>(band) + 1];
+        if (!setup_.levelLines) {
+            // The first dot of the band is the run's first point only if that one is first in
+            // every band it touches.
+            if (runsFirst && c.firstShows && i < end && c.dots[i].left == c.raw[0].left &&
+                c.dots[i].top == c.raw[0].top)
+                dot(c.dots[i++], firstValue);
+            for (; i < end; ++i)
+                dot(c.dots[i], pointValue);
+            continue;
+        }
+        // Each level line after its own step's dot and before the next.
+        std::uint64_t next = TransitionRule::firstLineAfter(c.plottedBefore);
+        for (; i < end; ++i) {
+            const std::uint32_t j = c.order[i];
+            for (; next < j; next += 5)
+                line(c.lines[next]);
+            dot(c.dots[i], runsFirst && j == 0 ? firstValue : pointValue);
+        }
+        for (; next < c.plotted; next += 5)
+            line(c.lines[next]);
+    }
+    std::uint32_t sum = 0;
+    for (int r = top; r < bottom; ++r) {
+        sum += lineCost[r];
+        cost[r] += sum;
+    }
+    // Within the band and the picture.
+    b.boxes[static_cast<std::size_t>(band)] =
+        boxLeft > boxRight
+            ? QRect()
+            : QRect(QPoint(std::max(boxLeft, 0), std::max(boxTop, top)),
+                    QPoint(std::min(boxRight, right) - 1, std::min(boxBottom, rowsTo) - 1));
+}
+
+// The surface is about to use its picture: no drawing is under way until it lets go.
+void TransitionRun::hold() {
+    if (holds_++ == 0 && !idleHold_)
+        pauseDrawing();
+}
+
+void TransitionRun::release() {
+    if (--holds_ == 0 && !idleHold_)
+        resumeDrawing();
+}
+
+void TransitionRun::holdUntilIdle() {
+    if (idleHold_)
+        return;
+    if (holds_ == 0)
+        pauseDrawing();
+    idleHold_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            idleHold_ = false;
+            if (holds_ == 0)
+                resumeDrawing();
+        },
+        Qt::QueuedConnection);
+}
+
+void TransitionRun::pauseDrawing() {
+    if (!started_ || finished_)
+        return;
+    std::unique_lock lock(mutex_);
+    paused_ = true;
+    wake_.wait(lock, [this] { return bandsRunning_ == 0; });
+}
+
+// Drawing goes on, into the picture as it is now.
+void TransitionRun::resumeDrawing() {
+    if (!started_ || finished_)
+        return;
+    const PicturePixels target = raster_.pixels();
+    std::lock_guard lock(mutex_);
+    target_ = target;
+    paused_ = false;
+    wake_.notify_all();
+}
+
+void TransitionRun::tick() {
+    TransitionOutcome drawn;
+    QRect box;
+    {
+        std::lock_guard lock(mutex_);
+        drawn = drawnOutcome_;
+        std::swap(box, drawnBox_);
+    }
+    if (drawn.steps == outcome_.steps)
+        return;
+    outcome_ = drawn;
+    raster_.drawnElsewhere(box);
     if (changed_)
         changed_();
-    if (!finished_)
-        pump();
 }
 
-// The keys become colours: the greatest key of each pixel names the last step to draw on it and
-// whether with its point or its level line.
-void TransitionRun::drawGeneration() {
-    Box box;
-    for (const auto &c : chunks_)
-        box.add(c->box);
-    const QRect area = box.rect();
-    const std::uint32_t firstPoint =
-        firstPlottedStep_ >= static_cast<std::int64_t>(generationStart_)
-            ? pointKey(static_cast<std::uint64_t>(firstPlottedStep_) - generationStart_)
-            : 0;
-    const int width = geometry_.width;
-    raster_.overwrite(area, [&](int x, int y) {
-        const std::uint32_t key = keys_[static_cast<std::size_t>(y) * width + x];
-        if (key == 0)
-            return -1;
-        if (key == firstPoint)
-            return rule_.firstPointColour();
-        return (key & 1) != 0 ? rule_.pointColour() : rule_.lineColour();
-    });
-    if (!area.isEmpty()) {
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            std::memset(&keys_[static_cast<std::size_t>(y) * width + area.left()], 0,
-                        static_cast<std::size_t>(area.width()) * sizeof(std::uint32_t));
+void TransitionRun::ended() {
+    if (finished_)
+        return;
+    QRect box;
+    {
+        std::lock_guard lock(mutex_);
+        outcome_ = drawnOutcome_;
+        std::swap(box, drawnBox_);
     }
-    outcome_.steps = nextStep_;
-    outcome_.plotted = plottedOrdered_;
-    outcome_.E1 = nextE1_;
+    finished_ = true;
+    drawTimer_.stop();
+    raster_.drawnElsewhere(box);
+    if (changed_)
+        changed_();
 }

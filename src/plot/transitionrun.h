@@ -6,13 +6,14 @@
 #include "plot/transitionrule.h"
 #include "surface/rastersurface.h"
 
-#include <QFuture>
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class Surface;
@@ -30,36 +31,28 @@ struct TransitionOutcome {
 void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 &colourIndex,
                          double &E1);
 
-// A key for each pixel of a run's picture, in zeroed pages of their own, mapped when the run
-// begins and given back whole when it ends; only the pages the run touches become resident. Taken
-// from malloc, the buffer (8 MB at 1920 x 1080) would, once freed, raise glibc's threshold for
-// blocks mapped apart to its size, and with it the threshold for giving memory back: from then on
-// the blocks up to that size that the program and the pool's threads free would mostly be kept in
-// malloc's heaps, not given back.
-class PixelKeys {
+// A run too long to hold the event loop for, spread over as many workers as Qt's thread pool has
+// threads. They are threads of the run's own, started with it and ended with it: Qt's pool stays
+// free for what Qt itself spreads over it (a large picture's painting, say), which a worker that
+// waits for the event loop to turn would otherwise hold up.
+//
+// The steps go in chunks, and the chunks in batches of one chunk a worker. A chunk's arithmetic
+// finds its plotted points' dots and level lines, and sorts the dots by the band of rows they fall
+// in: each batch cuts the picture into a band a worker, of rows that cost about the same to draw
+// in the batches before. Once a batch's arithmetic is done, each worker draws into the picture the
+// dots and lines of a band, chunk after chunk and within a chunk in the steps' order, with plain
+// writes: no two workers write the same pixel at once, and each pixel sees what the steps drawn in
+// order would leave on it. A band is drawn once the batch before has drawn its rows, while the
+// next batches are worked out.
+//
+// The picture is drawn into as it stands, as the surface's writer: while the surface reads or
+// changes its picture itself (a repaint, a resize), no drawing is under way. Every 150 ms the
+// surface is told to show what was drawn. On cancel the chunks under way are finished and drawn and
+// no other begins: what is drawn is the run's first steps, whole.
+class TransitionRun : public QObject, public LongTask, private PictureWriter {
 public:
-    explicit PixelKeys(std::size_t count);
-    ~PixelKeys();
-    PixelKeys(const PixelKeys &) = delete;
-    PixelKeys &operator=(const PixelKeys &) = delete;
-
-    std::uint32_t &operator[](std::size_t k) const { return keys_[k]; }
-
-private:
-    std::uint32_t *keys_ = nullptr;
-    std::size_t bytes_ = 0;
-};
-
-// A run too long to hold the event loop for. The arithmetic of the steps and the pixels they
-// set are spread over Qt's thread pool in chunks of steps. Each chunk raises, for each pixel it
-// touches, a key that grows with the step and puts a step's level line after its point; the
-// greatest key of a pixel is the last thing drawn on it, so a few times a second the keys become
-// the picture's colours, and the picture is the one the steps drawn in order would make. On
-// cancel the chunks under way are finished and drawn and no other begins: what is drawn is the
-// run's first steps, whole.
-class TransitionRun : public QObject, public LongTask {
-public:
-    // The run draws on the raster's picture, from the colour index as it stands.
+    // The run draws on the raster's picture, from the colour index as it stands. Its buffers are
+    // taken here, whole: throws std::bad_alloc when they cannot be had, and nothing is drawn.
     TransitionRun(RasterSurface &raster, const TransitionSetup &setup, qint16 colourIndex);
     ~TransitionRun() override;
 
@@ -73,52 +66,82 @@ public:
     const TransitionOutcome &outcome() const { return outcome_; }
     const TransitionRule &rule() const { return rule_; }
 
-    // Steps a chunk takes, and how often the keys are turned into colours.
-    static constexpr std::uint32_t kChunkSteps = 32768;
+    // Steps a chunk takes, and how often what was drawn is shown.
+    static constexpr std::uint32_t kChunkSteps = 8192;
     static constexpr int kDrawInterval = 150; // ms
 
 private:
+    struct Dot {
+        int left, top;
+    };
+    struct Line {
+        int x1, y1, x2, y2; // x1 == kNoLine: not drawn
+    };
+    static constexpr int kNoLine = INT_MIN;
     struct Chunk;
-    void launch(Chunk &chunk, QFuture<void> &job, void (TransitionRun::*pass)(Chunk &) const,
-                bool Chunk::*done);
-    void jobDone();
-    void pump();
-    void beginGeneration();
-    void drawGeneration();
-    void pointPass(Chunk &chunk) const;
-    void linePass(Chunk &chunk) const;
-    void drawLevelLine(Chunk &chunk, std::uint64_t base, std::uint32_t step) const;
-    void raise(int x, int y, std::uint32_t key) const;
+    struct Batch;
+    class Buffers;
+
+    void work();
+    bool claim(std::unique_lock<std::mutex> &lock, int worker);
+    bool drawABand(std::unique_lock<std::mutex> &lock, int worker, bool own);
+    void openBatch();
+    void cutBands(Batch &batch);
+    void releaseDrawing(Batch &batch);
+    bool rowsDrawn(const Batch &batch, int band, const Batch *before) const;
+    void compute(Chunk &chunk, const Batch &batch);
+    void drawBand(Batch &batch, int band, const PicturePixels &target);
+    void drawn(Batch &batch);
+    void hold() override;
+    void release() override;
+    void holdUntilIdle() override;
+    void pauseDrawing();
+    void resumeDrawing();
+    void tick();
+    void ended();
 
     RasterSurface &raster_;
     const TransitionSetup setup_;
     const TransitionRule rule_;
-    // One colour for every point and no level line: the order does not matter, and every point
-    // raises the same key, so a pixel is written once.
-    const bool pointsOnly_;
-    std::function<void()> changed_;
-    QTimer drawTimer_;
-    int maxJobs_ = 1;
-
     // The scale, picture size and pen widths the run began with: a window resized meanwhile
     // changes the surface's mapping, but every step of one run is drawn at one scale. A new device
     // pixel ratio waits for the run's end (the surface's ratio is held).
     const RasterGeometry geometry_;
+    const int dotAcross_;
+    const int workers_;
+    const int maxBands_;
+    std::function<void()> changed_;
+    QTimer drawTimer_;
 
-    // The generation: chunks launched since the keys were last turned into colours. Keys count
-    // steps from its first one.
-    const PixelKeys keys_;
-    std::uint64_t generationStart_ = 0;
-    std::deque<std::unique_ptr<Chunk>> chunks_;
-    std::size_t ordered_ = 0; // chunks whose plotted points have been counted in order
-    int running_ = 0;
+    std::unique_ptr<Buffers> buffers_;
+    std::vector<Chunk> chunks_;           // the slots: workers_ a batch
+    std::vector<Batch> batches_;          // three, in turn
+    std::vector<std::uint32_t> lastCost_; // the rows' drawing cost in the last batch drawn
 
+    // What the workers share, under the mutex.
+    std::mutex mutex_;
+    std::condition_variable wake_;
     std::uint64_t nextStep_ = 0;
     double nextE1_ = 0;
-    std::uint64_t plottedOrdered_ = 0;
+    std::uint64_t openedBatches_ = 0; // batches opened, and drawn
+    std::uint64_t releasedBatches_ = 0;
+    std::uint64_t drawnBatches_ = 0;
+    std::uint64_t plottedBefore_ = 0; // in the batches released for drawing
     std::int64_t firstPlottedStep_ = -1;
-    bool drawDue_ = false;
+    int running_ = 0;      // workers at work
+    int bandsRunning_ = 0; // of them, drawing
+    int alive_ = 0;        // workers begun and not ended
+    int workersBegun_ = 0;
+    bool paused_ = false; // the surface uses its picture: no drawing begins
     bool cancelled_ = false;
+    PicturePixels target_;
+    TransitionOutcome drawnOutcome_;
+    QRect drawnBox_; // the pixels drawn since the last showing
+
+    // The user-interface thread's.
+    bool started_ = false;
+    int holds_ = 0;         // the surface's
+    bool idleHold_ = false; // until the event loop turns
     bool finished_ = false;
     TransitionOutcome outcome_;
 };

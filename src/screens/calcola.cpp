@@ -7,6 +7,9 @@
 #include "surface/rastersurface.h"
 
 #include <limits>
+#include <memory>
+#include <new>
+#include <optional>
 
 namespace {
 
@@ -18,6 +21,9 @@ qint16 nextColour(qint16 colour) {
 } // namespace
 
 const QString Form4::kRunText = QStringLiteral("Tracciamento della curva di transizione…");
+const QString Form4::kNoMemoryMessage =
+    QStringLiteral("Memoria insufficiente per tracciare la curva: chiudere altri programmi, o "
+                   "rimpicciolire la finestra, e riprovare.");
 const QString Form4::kLevelRunText =
     QStringLiteral("Tracciamento della curva di transizione e delle linee di livello…");
 
@@ -40,6 +46,8 @@ void Form4::calcola(Surface &surface, PlotRecord *record, bool levelLines) {
         return;
     }
     qint16 &Miocolor = lesson_.Miocolor;
+    const auto plotsBefore = plotsSinceClear_;
+    const bool levelLinesBefore = levelLinesSinceClear_;
     ++plotsSinceClear_;
     levelLinesSinceClear_ = levelLinesSinceClear_ || levelLines;
 
@@ -74,16 +82,31 @@ void Form4::calcola(Surface &surface, PlotRecord *record, bool levelLines) {
     // A long run goes on behind the progress window, and what it has drawn when it ends, or is
     // cancelled, is what its first steps drew: the colour index and the pen are left as those
     // steps left them.
-    TransitionRun run(*raster, setup, Miocolor);
-    shell_.runTask(run, levelLines ? kLevelRunText : kRunText);
-    const TransitionOutcome &done = run.outcome();
+    std::unique_ptr<TransitionRun> run;
+    try {
+        run = std::make_unique<TransitionRun>(*raster, setup, Miocolor);
+    } catch (const std::bad_alloc &) {
+        // As a run that plotted nothing: the colour index moved on, the blend angle at 0, and the
+        // drawing's description counts no curve for it.
+        plotsSinceClear_ = plotsBefore;
+        levelLinesSinceClear_ = levelLinesBefore;
+        if (before) {
+            TransitionSetup reached = setup;
+            reached.steps = 0;
+            record->addTransition(*before, reached, colourAtStart, 0);
+        }
+        shell_.message(kNoMemoryMessage);
+        return;
+    }
+    shell_.runTask(*run, levelLines ? kLevelRunText : kRunText);
+    const TransitionOutcome &done = run->outcome();
     if (before) {
         TransitionSetup reached = setup;
         reached.steps = done.steps;
         record->addTransition(*before, reached, colourAtStart, done.plotted);
     }
     E1 = done.E1;
-    Miocolor = run.rule().colourIndexAfter(done.plotted);
-    if (const auto pen = run.rule().penAfter(done.plotted))
+    Miocolor = run->rule().colourIndexAfter(done.plotted);
+    if (const auto pen = run->rule().penAfter(done.plotted))
         surface.setPenWidth(*pen);
 }

@@ -4,7 +4,7 @@
 #include "screens/calibrationbar.h"
 #include "screens/fieldedit.h"
 #include "screens/noteview.h"
-#include "screens/twips.h"
+#include "surface/twips.h"
 #include "screens/wrapbutton.h"
 
 #include <QGroupBox>

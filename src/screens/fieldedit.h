@@ -12,7 +12,6 @@ class FieldEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
 
-    bool isInvalid() const { return invalid_; }
     void setInvalid(bool invalid);
 
     static const QString kInvalidText;

@@ -3,7 +3,7 @@
 
 #include "screens/controls.h"
 #include "screens/screenhost.h"
-#include "screens/twips.h"
+#include "surface/twips.h"
 
 #include <QPushButton>
 

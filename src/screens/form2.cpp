@@ -5,7 +5,7 @@
 #include "screens/degrees.h"
 #include "screens/lesson.h"
 #include "screens/screenhost.h"
-#include "screens/twips.h"
+#include "surface/twips.h"
 #include "surface/surfacewidget.h"
 
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "screens/fieldreader.h"
 #include "screens/lesson.h"
 #include "screens/screenhost.h"
-#include "screens/twips.h"
+#include "surface/twips.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -12,8 +12,8 @@
 #include "screens/fieldreader.h"
 #include "screens/lesson.h"
 #include "screens/screenhost.h"
-#include "screens/twips.h"
 #include "surface/surfacewidget.h"
+#include "surface/twips.h"
 #include "surface/vectorsurface.h"
 
 #include <QAction>
@@ -30,6 +30,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <new>
 
 const QString Form4::kOXMessage = QStringLiteral("Asse OX non è un numero");
 const QString Form4::kOYMessage = QStringLiteral("Asse OY non è un numero");
@@ -208,10 +209,15 @@ public:
             },
             form4_.parallelFrom_);
         form4_.shell_.runTask(drawing, kPageText);
+        if (drawing.failed())
+            throw std::bad_alloc();
         if (drawing.cancelled())
             return {};
         page.setSize(logical);
-        return page.image().copy(QRect(QPoint(), pixels));
+        QImage drawn = page.image().copy(QRect(QPoint(), pixels));
+        if (page.pictureShort() || drawn.isNull())
+            throw std::bad_alloc();
+        return drawn;
     }
 
     void paintShapes(QPainter &painter) const override {

@@ -104,6 +104,8 @@ public:
     static const QString kInvalidParameters;
     // What the progress window of a long run says.
     static const QString kRunText;
+    // A long run whose buffers cannot be had draws nothing and says so.
+    static const QString kNoMemoryMessage;
     static const QString kLevelRunText;
     // What the progress window says while a long figure is drawn for the page.
     static const QString kPageText;

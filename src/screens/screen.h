@@ -21,6 +21,9 @@ public:
     Screen(const Screen &) = delete;
     Screen &operator=(const Screen &) = delete;
 
+    // Told when a drawing of the screen could not grow with its window, for want of memory.
+    static const QString kPictureShortMessage;
+
     virtual QString name() const = 0;
     virtual bool opensMaximized() const { return true; }
     virtual bool hasActivation() const { return true; }

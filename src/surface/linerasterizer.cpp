@@ -1,45 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "surface/linerasterizer.h"
 
+#include "surface/clipsegment.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
 
-namespace {
-
-// Cuts the segment to min <= a <= max on one axis, moving the other coordinate b along the line;
-// false when nothing of it is inside.
-bool clipAxis(double &a1, double &b1, double &a2, double &b2, double min, double max) {
-    if (a1 < min) {
-        if (a2 <= min)
-            return false;
-        b1 += (b2 - b1) / (a2 - a1) * (min - a1);
-        a1 = min;
-    } else if (a1 > max) {
-        if (a2 >= max)
-            return false;
-        b1 += (b2 - b1) / (a2 - a1) * (max - a1);
-        a1 = max;
-    }
-    if (a2 < min) {
-        b2 += (b2 - b1) / (a2 - a1) * (min - a2);
-        a2 = min;
-    } else if (a2 > max) {
-        b2 += (b2 - b1) / (a2 - a1) * (max - a2);
-        a2 = max;
-    }
-    return true;
-}
-
-} // namespace
-
 LineRasterizer::LineRasterizer(const std::vector<double> &dashes, int across)
     : across_(std::max(1, across)) {
     int length = 0;
     for (double d : dashes) {
-        length += static_cast<int>(std::max(1.0, d * 64.0));
+        const int dash = static_cast<int>(std::max(1.0, d * 64.0));
+        wholeDashes_ = wholeDashes_ && dash >= 64;
+        length += dash;
         pattern_.push_back(length);
     }
     length = 0;
@@ -48,6 +24,43 @@ LineRasterizer::LineRasterizer(const std::vector<double> &dashes, int across)
         reverse_.push_back(length);
     }
     patternLength_ = length;
+}
+
+// Where in the pattern a line from start to stop (26.6, along the major axis) is, `skipped`
+// pixels after its first: the pattern begins half a pixel before the line's start, or, drawn the
+// other way, at its far end.
+LineRasterizer::DashState LineRasterizer::dashAt(bool reversed, int start, int stop,
+                                                 std::int64_t skipped) const {
+    const std::vector<int> &pattern = reversed ? reverse_ : pattern_;
+    const int size = static_cast<int>(pattern.size());
+    const int delta = stop - start;
+    DashState dash;
+    std::int64_t offset =
+        reversed ? patternLength_ - delta - ((start & 63) - 32) : -((start & 63) - 32);
+    offset %= patternLength_;
+    if (offset < 0)
+        offset += patternLength_;
+    dash.offset = static_cast<int>(offset);
+    while (dash.offset >= pattern[dash.index])
+        ++dash.index;
+    if (skipped == 0)
+        return dash;
+    if (!wholeDashes_) {
+        for (std::int64_t k = 0; k < skipped; ++k) {
+            dash.offset += 64;
+            if (dash.offset >= pattern[dash.index] && ++dash.index == size)
+                dash.index = 0;
+            while (dash.offset >= patternLength_)
+                dash.offset -= patternLength_;
+        }
+        return dash;
+    }
+    // Each pixel crosses one end of a dash at most: the dash is the one the offset falls in.
+    dash.offset = static_cast<int>((offset + 64 * skipped) % patternLength_);
+    dash.index = 0;
+    while (dash.offset >= pattern[dash.index])
+        ++dash.index;
+    return dash;
 }
 
 // The rough clip, in floating point, to the line's width around the image (one pixel for a

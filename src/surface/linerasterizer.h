@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -20,10 +21,17 @@
 // that changes least) to the width: its steps stay one pixel high, and a dash pattern given in
 // pixels of the same scale keeps its dots square.
 //
-// trace() gives the same pixels to a function instead, for pictures kept elsewhere; it only reads
-// the rasterizer, so a copy can trace from any thread.
+// trace() gives the same pixels to a function instead, for pictures kept elsewhere, all of them or
+// those inside a window (a band of rows, say): the pixels outside are never visited, and the dash
+// pattern is walked dash by dash, not pixel by pixel. It only reads the rasterizer, so a copy can
+// trace from any thread.
 class LineRasterizer {
 public:
+    // Pixels from (left, top) to (right - 1, bottom - 1).
+    struct Window {
+        int left = INT_MIN, top = INT_MIN, right = INT_MAX, bottom = INT_MAX;
+    };
+
     // An empty pattern draws solid. The dashes are in pixels along the line; across, the line's
     // width in pixels, at least 1.
     explicit LineRasterizer(const std::vector<double> &dashes = {}, int across = 1);
@@ -38,21 +46,37 @@ public:
         height_ = height;
     }
     void draw(int x1, int y1, int x2, int y2, uchar colour) {
-        trace(x1, y1, x2, y2, [this, colour](int x, int y) { bits_[y * stride_ + x] = colour; });
+        uchar *bits = bits_;
+        const qsizetype stride = stride_;
+        trace(x1, y1, x2, y2, Window{},
+              [bits, stride, colour](int x, int y) { bits[y * stride + x] = colour; });
     }
-    // Calls put(x, y) for each pixel of the line inside the picture.
-    template <typename Put> void trace(int x1, int y1, int x2, int y2, Put put) const;
+    // Calls put(x, y) for each pixel of the line inside the picture and the window.
+    template <typename Put> void trace(int x1, int y1, int x2, int y2, Put put) const {
+        trace(x1, y1, x2, y2, Window{}, put);
+    }
+    template <typename Put>
+    void trace(int x1, int y1, int x2, int y2, const Window &window, Put put) const;
 
 private:
+    // The dash pattern's state at one pixel of a line: the dash it is in, and where in the
+    // pattern the pixel's centre falls.
+    struct DashState {
+        int index = 0;
+        int offset = 0; // along the pattern, 26.6, at the current pixel
+    };
     bool clip(double &x1, double &y1, double &x2, double &y2) const;
-    template <typename Put> void walk(int a1, int b1, int a2, int b2, Put put) const;
-    bool inside(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
+    template <typename Put>
+    void walk(int a1, int b1, int a2, int b2, int aLo, int aHi, int mLo, int mHi, Put put) const;
+    DashState dashAt(bool reversed, int start, int stop, std::int64_t skipped) const;
 
     uchar *bits_ = nullptr;
     qsizetype stride_ = 0;
     int width_ = 0, height_ = 0;
-    std::vector<int> pattern_, reverse_;
+    std::vector<int> pattern_, reverse_; // where each dash ends, 26.6, from the pattern's start
     int patternLength_ = 0;
+    // Every dash at least a pixel long: the pattern can be walked a dash at a time.
+    bool wholeDashes_ = true;
     int across_ = 1;
 };
 
@@ -67,48 +91,41 @@ inline int fixedDiv16(int x, int y) {
     return static_cast<int>((static_cast<std::int64_t>(x) * 65536) / y);
 }
 
-// Walks the dash pattern along the major axis, one pixel at a time.
-class Dashes {
-public:
-    Dashes(const std::vector<int> &forward, const std::vector<int> &reverse, int length,
-           bool reversed, int start, int stop)
-        : pattern_(reversed ? reverse : forward), length_(length), on_(reversed ? 0 : 1) {
-        if (length_ == 0)
-            return;
-        const int delta = stop - start;
-        offset_ = reversed ? length_ - delta - ((start & 63) - 32) : -((start & 63) - 32);
-        offset_ %= length_;
-        if (offset_ < 0)
-            offset_ += length_;
-        while (offset_ >= pattern_[index_])
-            ++index_;
-    }
-    bool on() const { return length_ == 0 || ((index_ + on_) & 1) != 0; }
-    void advance() {
-        if (length_ == 0)
-            return;
-        offset_ += 64;
-        if (offset_ >= pattern_[index_]) {
-            ++index_;
-            index_ %= static_cast<int>(pattern_.size());
-        }
-        offset_ %= length_;
-    }
+inline std::int64_t floorDiv(std::int64_t n, std::int64_t d) {
+    std::int64_t q = n / d;
+    if ((n % d != 0) && ((n < 0) != (d < 0)))
+        --q;
+    return q;
+}
+inline std::int64_t ceilDiv(std::int64_t n, std::int64_t d) {
+    return -floorDiv(-n, d);
+}
 
-private:
-    const std::vector<int> &pattern_;
-    int length_;
-    int on_;
-    int offset_ = 0;
-    int index_ = 0;
-};
+// The steps k >= 0 for which lo <= b + k * inc < hi, as [first, last): the minor coordinate of a
+// line, which moves one way only, within a window.
+inline void stepsWithin(std::int64_t b, std::int64_t inc, std::int64_t lo, std::int64_t hi,
+                        std::int64_t &first, std::int64_t &last) {
+    if (inc == 0) {
+        first = 0;
+        last = (b >= lo && b < hi) ? INT_MAX : 0;
+    } else if (inc > 0) {
+        first = std::max<std::int64_t>(0, ceilDiv(lo - b, inc));
+        last = ceilDiv(hi - b, inc);
+    } else {
+        first = std::max<std::int64_t>(0, floorDiv(hi - b, inc) + 1);
+        last = floorDiv(lo - b, inc) + 1;
+    }
+}
 
 } // namespace linerasterizer_detail
 
 // Steps along the major axis a, the one that changes most, one pixel at a time, and the minor axis
 // b in 16.16 fixed point from the centre of the first pixel. Both ends get half a pixel of square
-// cap. put(a, b) is called for each pixel on.
-template <typename Put> void LineRasterizer::walk(int a1, int b1, int a2, int b2, Put put) const {
+// cap. put(a, m) is called for each pixel on whose a lies in [aLo, aHi) and whose minor pixel m in
+// [mLo, mHi); the others are skipped over, not visited.
+template <typename Put>
+void LineRasterizer::walk(int a1, int b1, int a2, int b2, int aLo, int aHi, int mLo, int mHi,
+                          Put put) const {
     using namespace linerasterizer_detail;
     bool swapped = false;
     if (a1 > a2) {
@@ -121,32 +138,84 @@ template <typename Put> void LineRasterizer::walk(int a1, int b1, int a2, int b2
     a1 -= 32;
     b -= binc >> 1;
     a2 += 32;
-    int a = (a1 + 32) >> 6;
+    const int aFirst = (a1 + 32) >> 6;
     const int as = (a2 + 32) >> 6;
     const int round = binc > 0 ? 32 : 0;
-    if (a == as)
+    if (aFirst == as)
         return;
-    b += static_cast<int>((static_cast<std::int64_t>(a * 64 + round - a1) * binc) >> 6);
-    Dashes dashes(pattern_, reverse_, patternLength_, swapped, a * 64, as * 64);
-    do {
-        if (dashes.on())
+    b += static_cast<int>((static_cast<std::int64_t>(aFirst * 64 + round - a1) * binc) >> 6);
+
+    // The pixels of the line that fall in the window: a range of a, since b moves one way.
+    std::int64_t from = 0, to = 0;
+    stepsWithin(b, binc, static_cast<std::int64_t>(mLo) * 65536,
+                static_cast<std::int64_t>(mHi) * 65536, from, to);
+    from = std::max<std::int64_t>({from, std::int64_t(aLo) - aFirst});
+    to = std::min<std::int64_t>({to, std::int64_t(aHi) - aFirst, std::int64_t(as) - aFirst});
+    if (from >= to)
+        return;
+    int a = aFirst + static_cast<int>(from);
+    const int end = aFirst + static_cast<int>(to);
+    b = static_cast<int>(b + from * binc);
+
+    if (patternLength_ == 0) {
+        for (; a < end; ++a, b += binc)
             put(a, b >> 16);
-        dashes.advance();
-        b += binc;
-    } while (++a < as);
+        return;
+    }
+    const std::vector<int> &pattern = swapped ? reverse_ : pattern_;
+    const int on = swapped ? 0 : 1;
+    const int size = static_cast<int>(pattern.size());
+    DashState dash = dashAt(swapped, aFirst * 64, as * 64, from);
+    if (!wholeDashes_) {
+        // Dashes shorter than a pixel: one pixel at a time.
+        for (; a < end; ++a, b += binc) {
+            if (((dash.index + on) & 1) != 0)
+                put(a, b >> 16);
+            dash.offset += 64;
+            if (dash.offset >= pattern[dash.index] && ++dash.index == size)
+                dash.index = 0;
+            while (dash.offset >= patternLength_)
+                dash.offset -= patternLength_;
+        }
+        return;
+    }
+    // A dash at a time: each lasts whole pixels, and the offset crosses one end a pixel at most.
+    while (a < end) {
+        const int left = (pattern[dash.index] - dash.offset + 63) >> 6;
+        const int n = std::min(left, end - a);
+        if (((dash.index + on) & 1) != 0) {
+            for (int k = 0; k < n; ++k, b += binc)
+                put(a + k, b >> 16);
+        } else {
+            b = static_cast<int>(b + static_cast<std::int64_t>(n) * binc);
+        }
+        a += n;
+        dash.offset += 64 * left;
+        if (++dash.index == size) {
+            dash.index = 0;
+            dash.offset -= patternLength_;
+        }
+    }
 }
 
 template <typename Put>
-void LineRasterizer::trace(int ix1, int iy1, int ix2, int iy2, Put put) const {
+void LineRasterizer::trace(int ix1, int iy1, int ix2, int iy2, const Window &window,
+                           Put put) const {
     using namespace linerasterizer_detail;
-    // Each pixel of the one-pixel line becomes across_ pixels from `before` ahead of it to after
-    // it, on the minor axis; a single point becomes a square.
+    const int left = std::max(window.left, 0), right = std::min(window.right, width_);
+    const int top = std::max(window.top, 0), bottom = std::min(window.bottom, height_);
+    if (left >= right || top >= bottom)
+        return;
+    // Each pixel of the one-pixel line becomes across_ pixels from `before` ahead of it to `after`
+    // behind it, on the minor axis; a single point becomes a square.
     const int before = (across_ - 1) / 2;
+    const int after = across_ - 1 - before;
     if (ix1 == ix2 && iy1 == iy2) {
-        for (int y = iy1 - before; y < iy1 - before + across_; ++y)
-            for (int x = ix1 - before; x < ix1 - before + across_; ++x)
-                if (inside(x, y))
-                    put(x, y);
+        const int y0 = std::max(iy1 - before, top), y1 = std::min(iy1 + after + 1, bottom);
+        const int x0 = std::max(ix1 - before, left), x1 = std::min(ix1 + after + 1, right);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                put(x, y);
         return;
     }
     double rx1 = ix1, ry1 = iy1, rx2 = ix2, ry2 = iy2;
@@ -157,28 +226,22 @@ void LineRasterizer::trace(int ix1, int iy1, int ix2, int iy2, Put put) const {
     const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
     if (dx < dy) {
         if (across_ == 1) {
-            walk(y1, x1, y2, x2, [&](int y, int x) {
-                if (inside(x, y))
-                    put(x, y);
-            });
+            walk(y1, x1, y2, x2, top, bottom, left, right, [&](int y, int x) { put(x, y); });
         } else {
-            walk(y1, x1, y2, x2, [&](int y, int x) {
-                for (int k = x - before; k < x - before + across_; ++k)
-                    if (inside(k, y))
-                        put(k, y);
+            walk(y1, x1, y2, x2, top, bottom, left - after, right + before, [&](int y, int x) {
+                const int k1 = std::min(x + after + 1, right);
+                for (int k = std::max(x - before, left); k < k1; ++k)
+                    put(k, y);
             });
         }
     } else if (dx != 0) {
         if (across_ == 1) {
-            walk(x1, y1, x2, y2, [&](int x, int y) {
-                if (inside(x, y))
-                    put(x, y);
-            });
+            walk(x1, y1, x2, y2, left, right, top, bottom, [&](int x, int y) { put(x, y); });
         } else {
-            walk(x1, y1, x2, y2, [&](int x, int y) {
-                for (int k = y - before; k < y - before + across_; ++k)
-                    if (inside(x, k))
-                        put(x, k);
+            walk(x1, y1, x2, y2, left, right, top - after, bottom + before, [&](int x, int y) {
+                const int k1 = std::min(y + after + 1, bottom);
+                for (int k = std::max(y - before, top); k < k1; ++k)
+                    put(x, k);
             });
         }
     }

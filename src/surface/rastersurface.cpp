@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "surface/rastersurface.h"
 
+#include "platform/outwards.h"
 #include "surface/clipsegment.h"
 #include "surface/palette.h"
 
@@ -43,6 +44,7 @@ uchar RasterSurface::storedIndex(int colour) {
 }
 
 void RasterSurface::setSize(QSize clientArea) {
+    const Held held(*this);
     const QSize size = clientArea.expandedTo(QSize(1, 1));
     if (size == size_ && !picture_.isNull())
         return;
@@ -56,8 +58,11 @@ void RasterSurface::setSize(QSize clientArea) {
     updateMapping();
 }
 
+// Null when there is not memory enough for it.
 QImage RasterSurface::blankPicture(QSize size) const {
     QImage made(size, QImage::Format_Indexed8);
+    if (made.isNull())
+        return made;
     made.setColorTable(table_);
     made.fill(kBackground);
     return made;
@@ -66,7 +71,7 @@ QImage RasterSurface::blankPicture(QSize size) const {
 // A new picture of the given size, blank but for what a retained surface held.
 void RasterSurface::makePicture(QSize size) {
     QImage made = blankPicture(size);
-    if (isRetained() && !picture_.isNull()) {
+    if (isRetained() && !picture_.isNull() && !made.isNull()) {
         const int w = std::min(picture_.width(), size.width());
         for (int y = 0; y < std::min(picture_.height(), size.height()); ++y)
             std::memcpy(made.scanLine(y), picture_.constScanLine(y), static_cast<size_t>(w));
@@ -75,6 +80,15 @@ void RasterSurface::makePicture(QSize size) {
 }
 
 void RasterSurface::adopt(QImage picture) {
+    if (picture.isNull() && !picture_.isNull()) {
+        if (!short_) {
+            short_ = true;
+            if (shortListener_)
+                shortListener_();
+        }
+        return;
+    }
+    short_ = false;
     picture_ = std::move(picture);
     bits_ = picture_.bits();
     stride_ = picture_.bytesPerLine();
@@ -117,6 +131,7 @@ void RasterSurface::releaseRatio() {
 void RasterSurface::applyRatio(qreal ratio) {
     if (ratio == ratio_)
         return;
+    const Held held(*this);
     const qreal old = ratio_;
     ratio_ = ratio;
     device_ = (size_ * ratio_).expandedTo(QSize(1, 1));
@@ -127,6 +142,11 @@ void RasterSurface::applyRatio(qreal ratio) {
         // What the picture holds, at the new ratio: each new pixel the old one under its centre.
         const QSize scaled = (picture_.size() * (ratio / old)).expandedTo(device_);
         QImage made = blankPicture(scaled);
+        if (made.isNull()) {
+            adopt(std::move(made));
+            updateMapping();
+            return;
+        }
         std::vector<int> fromX(static_cast<size_t>(scaled.width()));
         for (int x = 0; x < scaled.width(); ++x)
             fromX[static_cast<size_t>(x)] =
@@ -146,11 +166,7 @@ void RasterSurface::applyRatio(qreal ratio) {
 QRect RasterSurface::toDevice(const QRect &logical) const {
     if (ratio_ == 1.0 || logical.isEmpty())
         return logical;
-    const int left = static_cast<int>(std::floor(logical.left() * ratio_));
-    const int top = static_cast<int>(std::floor(logical.top() * ratio_));
-    const int right = static_cast<int>(std::ceil((logical.right() + 1) * ratio_));
-    const int bottom = static_cast<int>(std::ceil((logical.bottom() + 1) * ratio_));
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    return roundedOutwards(logical, [this](int edge) { return edge * ratio_; });
 }
 
 // The user scale spans the client area's picture pixels.
@@ -163,17 +179,6 @@ RasterGeometry RasterSurface::geometry() const {
     RasterGeometry g = geometry_;
     g.line = thinLine();
     return g;
-}
-
-bool RasterGeometry::dotCorner(float x, float y, int w, int &left, int &top) const {
-    const double px = static_cast<double>(x) * pixelsPerUnitX;
-    const double py = static_cast<double>(y) * pixelsPerUnitY;
-    constexpr double limit = 1e6;
-    if (!(px > -limit && px < limit && py > -limit && py < limit))
-        return false;
-    left = floorToInt(px) - (w - 1) / 2;
-    top = floorToInt(py) - (w - 1) / 2;
-    return true;
 }
 
 bool RasterGeometry::lineEnds(float x1, float y1, float x2, float y2, QPoint &from,
@@ -214,6 +219,7 @@ void RasterSurface::point(float x, float y, int colour) {
     int left = 0, top = 0;
     if (!geometry_.dotCorner(x, y, w, left, top))
         return;
+    const Held held(*this);
     const uchar index = storedIndex(colour);
     if (w == 3 && static_cast<unsigned>(left) <= unsigned(picture_.width() - 3) &&
         static_cast<unsigned>(top) <= unsigned(picture_.height() - 3)) {
@@ -224,8 +230,7 @@ void RasterSurface::point(float x, float y, int colour) {
         p += stride_;
         p[0] = p[1] = p[2] = index;
     } else {
-        geometry_.square(left, top, w,
-                         [this, index](int x, int y) { bits_[y * stride_ + x] = index; });
+        fillSquare(pixels(), left, top, w, picture_.width(), 0, picture_.height(), index);
     }
     touched();
 }
@@ -238,6 +243,7 @@ void RasterSurface::line(float x1, float y1, float x2, float y2, std::optional<i
     QPoint from, to;
     if (!geometry_.lineEnds(x1, y1, x2, y2, from, to))
         return;
+    const Held held(*this);
     const uchar index = colour ? storedIndex(*colour) : kForeground;
     if (penWidth_ == 1)
         thinLine().draw(from.x(), from.y(), to.x(), to.y(), index);
@@ -285,12 +291,14 @@ void RasterSurface::wideLine(QPoint from, QPoint to, int across, uchar index) {
 }
 
 void RasterSurface::clear() {
+    const Held held(*this);
     picture_.fill(kBackground);
     touched();
 }
 
 void RasterSurface::wipe(const QRegion &region) {
-    const QRect client(QPoint(), device_);
+    const Held held(*this);
+    const QRect client = QRect(QPoint(), device_) & picture_.rect();
     for (const QRect &logical : region) {
         const QRect r = toDevice(logical) & client;
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -302,6 +310,7 @@ void RasterSurface::wipe(const QRegion &region) {
 }
 
 QImage RasterSurface::image() const {
+    const Held held(*this);
     QImage shown = picture_.copy(QRect(QPoint(), device_));
     shown.setDevicePixelRatio(ratio_);
     return shown;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -34,35 +35,80 @@ struct RasterGeometry {
 
     // The top-left pixel of the dot w picture pixels across that holds (x, y); false when (x, y)
     // is too far out, or not finite, to be drawn.
-    bool dotCorner(float x, float y, int w, int &left, int &top) const;
+    bool dotCorner(float x, float y, int w, int &left, int &top) const {
+        const double px = static_cast<double>(x) * pixelsPerUnitX;
+        const double py = static_cast<double>(y) * pixelsPerUnitY;
+        constexpr double limit = 1e6;
+        if (!(px > -limit && px < limit && py > -limit && py < limit))
+            return false;
+        // floor(), for values this far inside the int range, without a call into the maths
+        // library.
+        const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+        left = (px < ix ? ix - 1 : ix) - (w - 1) / 2;
+        top = (py < iy ? iy - 1 : iy) - (w - 1) / 2;
+        return true;
+    }
     // The whole-pixel ends of a line from (x1, y1) to (x2, y2), brought in from far outside;
     // false when nothing of it can show.
     bool lineEnds(float x1, float y1, float x2, float y2, QPoint &from, QPoint &to) const;
 
-    // Calls put(x, y) for each pixel inside the picture of the dot of a pen penWidth logical
-    // pixels wide at (x, y).
-    template <typename Put> void dot(float x, float y, int penWidth, Put put) const {
-        const int w = across(penWidth);
-        int left = 0, top = 0;
-        if (dotCorner(x, y, w, left, top))
-            square(left, top, w, put);
-    }
-    // Calls put(x, y) for each pixel inside the picture of the square w pixels across from
-    // (left, top).
-    template <typename Put> void square(int left, int top, int w, Put put) const {
-        const int x0 = std::max(left, 0), x1 = std::min(left + w, width);
-        const int y0 = std::max(top, 0), y1 = std::min(top + w, height);
-        for (int py = y0; py < y1; ++py)
-            for (int px = x0; px < x1; ++px)
-                put(px, py);
-    }
-    // Calls put(x, y) for each pixel inside the picture of the line of pen width 1.
+    // Calls put(x, y) for each pixel inside the picture of the line of pen width 1, or of those
+    // inside the window too.
     template <typename Put> void thinLine(float x1, float y1, float x2, float y2, Put put) const {
+        thinLine(x1, y1, x2, y2, LineRasterizer::Window{}, put);
+    }
+    template <typename Put>
+    void thinLine(float x1, float y1, float x2, float y2, const LineRasterizer::Window &window,
+                  Put put) const {
         QPoint from, to;
         if (lineEnds(x1, y1, x2, y2, from, to))
-            line.trace(from.x(), from.y(), to.x(), to.y(), put);
+            line.trace(from.x(), from.y(), to.x(), to.y(), window, put);
     }
 };
+
+// What writes a raster surface's pixels from other threads while the surface goes on.
+class PictureWriter {
+public:
+    // Each returns once none of the writer's writes is under way, and none begins until the
+    // matching release(), or, after holdUntilIdle(), until the event loop turns again.
+    virtual void hold() = 0;
+    virtual void release() = 0;
+    virtual void holdUntilIdle() = 0;
+
+protected:
+    ~PictureWriter() = default;
+};
+
+// Where a picture's pixels are: rows stride bytes apart.
+struct PicturePixels {
+    uchar *bits = nullptr;
+    qsizetype stride = 0;
+    int width = 0, height = 0;
+};
+
+// Fills the square w pixels across from (left, top), cut to the window of rows top to bottom - 1
+// and columns 0 to right - 1, with one value: a row at a time, nothing asked of each pixel.
+inline void fillSquare(const PicturePixels &pixels, int left, int top, int w, int right,
+                       int rowsFrom, int rowsTo, uchar value) {
+    const int x0 = std::max(left, 0), x1 = std::min(left + w, right);
+    const int y0 = std::max(top, rowsFrom), y1 = std::min(top + w, rowsTo);
+    if (x0 >= x1)
+        return;
+    const int n = x1 - x0;
+    uchar *row = pixels.bits + y0 * pixels.stride + x0;
+    if (n <= 4) {
+        // The usual dot, three pixels across: no call to memset for a few bytes.
+        for (int y = y0; y < y1; ++y, row += pixels.stride) {
+            row[0] = value;
+            row[n > 1 ? 1 : 0] = value;
+            row[n > 2 ? 2 : 0] = value;
+            row[n > 3 ? 3 : 0] = value;
+        }
+        return;
+    }
+    for (int y = y0; y < y1; ++y, row += pixels.stride)
+        std::memset(row, value, static_cast<std::size_t>(n));
+}
 
 // The drawing surface as a picture with no window: the user scale, the pen, points, lines and
 // clear, over a client area whose size it is told.
@@ -106,6 +152,18 @@ public:
     void holdRatio() { ++holds_; }
     void releaseRatio();
 
+    // What writes the picture's pixels from other threads, as a long run does: the surface holds
+    // it while it reads or changes its picture itself. Null: none.
+    void setWriter(PictureWriter *writer) { writer_ = writer; }
+    // The picture's pixels as they are now, for such a writer (which asks again after each hold:
+    // a picture that grows moves).
+    PicturePixels pixels() const { return {bits_, stride_, picture_.width(), picture_.height()}; }
+    // What a writer drew in the area (picture pixels) is to be shown.
+    void drawnElsewhere(const QRect &area) {
+        if (!changed_ && listener_ && !area.isEmpty())
+            listener_(area);
+    }
+
     void setPenWidth(int width) override;
     void setPenStyle(PenStyle style) override;
     void point(float x, float y, int colour) override;
@@ -123,8 +181,19 @@ public:
     // The client area's part of the picture, as an image whose pixel() gives each pixel's colour,
     // in picture pixels, with the device pixel ratio set on it.
     QImage image() const;
-    // The whole picture, which a retained surface may hold beyond the client area.
-    const QImage &picture() const { return picture_; }
+    // The whole picture, which a retained surface may hold beyond the client area. A writer is
+    // held until the event loop turns.
+    const QImage &picture() const {
+        if (writer_ != nullptr)
+            writer_->holdUntilIdle();
+        return picture_;
+    }
+    QSize pictureSize() const { return picture_.size(); }
+    // A part of the picture, copied.
+    QImage copy(const QRect &part) const {
+        const Held held(*this);
+        return picture_.copy(part);
+    }
     // Paints the picture pixels under the region, in logical client-area pixels, in the
     // background colour.
     void wipe(const QRegion &region);
@@ -134,6 +203,7 @@ public:
     // Paints each pixel of the area (picture pixels) for which colourAt(x, y) gives a palette
     // colour, leaving those for which it gives -1.
     template <typename ColourAt> void overwrite(const QRect &area, ColourAt colourAt) {
+        const Held held(*this);
         const QRect r = area & picture_.rect();
         for (int y = r.top(); y <= r.bottom(); ++y) {
             uchar *row = bits_ + y * stride_;
@@ -147,15 +217,26 @@ public:
             touched();
     }
 
-    // Called at the first change of the picture after the last call of changesShown(), so that
-    // whoever shows the picture repaints once for all the drawing of a handler.
-    void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
+    // True while the picture could not be made at the size or ratio last asked for, for want of
+    // memory: the picture stays as it was, and what would fall outside it is not drawn. The
+    // listener is called when that begins.
+    bool pictureShort() const { return short_; }
+    void setShortListener(std::function<void()> listener) { shortListener_ = std::move(listener); }
+
+    // The value a pixel of the picture holds for a palette colour.
+    static uchar storedIndex(int colour);
+
+    // Called with the whole picture at its first change after the last call of changesShown(),
+    // so that whoever shows the picture repaints once for all the drawing of a handler; and, until
+    // then, with the picture pixels a writer drew each time it tells of some.
+    void setChangeListener(std::function<void(const QRect &)> listener) {
+        listener_ = std::move(listener);
+    }
     void changesShown() { changed_ = false; }
 
 private:
     static constexpr uchar kBackground = 0;
     static constexpr uchar kForeground = 17;
-    static uchar storedIndex(int colour);
 
     QSize scaleArea() const override { return size_; }
     void scaleChanged() override { updateMapping(); }
@@ -166,15 +247,30 @@ private:
     }
     QImage blankPicture(QSize size) const;
     void makePicture(QSize size);
+    // Takes the new picture, or, when it could not be made (null), keeps the one there is.
     void adopt(QImage picture);
     void makeLines();
     void applyRatio(qreal ratio);
     void wideLine(QPoint from, QPoint to, int across, uchar index);
+    // The writer held for as long as this lives.
+    struct Held {
+        explicit Held(const RasterSurface &surface) : writer(surface.writer_) {
+            if (writer != nullptr)
+                writer->hold();
+        }
+        ~Held() {
+            if (writer != nullptr)
+                writer->release();
+        }
+        Held(const Held &) = delete;
+        Held &operator=(const Held &) = delete;
+        PictureWriter *writer;
+    };
     void touched() {
         if (!changed_) {
             changed_ = true;
             if (listener_)
-                listener_();
+                listener_(picture_.rect());
         }
     }
 
@@ -196,5 +292,8 @@ private:
     LineRasterizer dotted_;
     std::array<QImage, 2> masks_; // where a wide line falls, drawn by the painter
     bool changed_ = false;
-    std::function<void()> listener_;
+    std::function<void(const QRect &)> listener_;
+    PictureWriter *writer_ = nullptr;
+    bool short_ = false;
+    std::function<void()> shortListener_;
 };

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "surface/scaledsurface.h"
 
+#include "surface/twips.h"
+
 namespace {
 
-// Twips per logical pixel and logical pixels per centimetre, at 96 dots per inch.
-constexpr double kTwipsPerPixel = 15.0;
+// Logical pixels per centimetre, at 96 dots per inch.
 constexpr double kPixelsPerCentimetre = 96.0 / 2.54;
 
 } // namespace
@@ -29,9 +30,11 @@ void ScaledSurface::setScaleHeight(float height) {
 }
 
 float ScaledSurface::scaleWidth() const {
-    return scaleWidth_ ? *scaleWidth_ : static_cast<float>(scaleArea().width() * kTwipsPerPixel);
+    return scaleWidth_ ? *scaleWidth_
+                       : static_cast<float>(scaleArea().width() * double(kTwipsPerPixel));
 }
 
 float ScaledSurface::scaleHeight() const {
-    return scaleHeight_ ? *scaleHeight_ : static_cast<float>(scaleArea().height() * kTwipsPerPixel);
+    return scaleHeight_ ? *scaleHeight_
+                        : static_cast<float>(scaleArea().height() * double(kTwipsPerPixel));
 }

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QWindow>
 
+#include <cmath>
+
 namespace {
 // The drawing's own colours, the style's, whatever the desktop's palette: a high-contrast palette
 // with a black ground would hide the black ellipses.
@@ -23,7 +25,16 @@ SurfaceWidget::SurfaceWidget(Memory memory, QWidget *parent)
                                drawingPalette().color(QPalette::ButtonText).rgb()) {
     setPalette(drawingPalette());
     setAttribute(Qt::WA_OpaquePaintEvent);
-    raster_.setChangeListener([this] { update(); });
+    raster_.setChangeListener([this](const QRect &pixels) {
+        // The logical pixels that show the picture's, whole or in part.
+        const qreal r = raster_.devicePixelRatio();
+        const int left = static_cast<int>(std::floor(pixels.left() / r));
+        const int top = static_cast<int>(std::floor(pixels.top() / r));
+        const int right = static_cast<int>(std::ceil((pixels.right() + 1) / r));
+        const int bottom = static_cast<int>(std::ceil((pixels.bottom() + 1) / r));
+        update(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    });
+    raster_.setShortListener([this] { emit pictureShort(); });
 }
 
 SurfaceWidget *SurfaceWidget::fill(QWidget *window, Memory memory) {
@@ -39,10 +50,18 @@ SurfaceWidget *SurfaceWidget::fill(QWidget *window, Memory memory) {
 void SurfaceWidget::paintEvent(QPaintEvent *event) {
     raster_.changesShown();
     QPainter p(this);
-    const QRect r = raster_.toDevice(event->rect()) & raster_.picture().rect();
+    const QRect r = raster_.toDevice(event->rect()) & QRect(QPoint(), raster_.pictureSize());
+    if (raster_.pictureShort()) {
+        // Beyond a picture that could not grow, the background.
+        const QRegion beyond =
+            QRegion(event->rect()) -
+            QRect(QPoint(), (QSizeF(raster_.pictureSize()) / raster_.devicePixelRatio()).toSize());
+        for (const QRect &b : beyond)
+            p.fillRect(b, QColor::fromRgb(raster_.background()));
+    }
     if (r.isEmpty())
         return;
-    QImage part = raster_.picture().copy(r);
+    QImage part = raster_.copy(r);
     const qreal ratio = raster_.devicePixelRatio();
     part.setDevicePixelRatio(ratio);
     p.drawImage(QPointF(r.topLeft()) / ratio, part);

@@ -48,6 +48,11 @@ public:
     // `beforeActivation` when the expose was made before the last activation began.
     void windowSystemExposed(const QRegion &region, bool beforeActivation = false);
 
+signals:
+    // The picture could not be made at the window's size or ratio, for want of memory (see
+    // RasterSurface::pictureShort()).
+    void pictureShort();
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

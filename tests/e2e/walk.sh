@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What needs the built program as its own process, in a real X server with a window manager:
 # the start-up time, a window of another program laid over a figure, the peak memory of a walk
-# through the four screens, and the exit status of "ESCI". Clicks and keys with xdotool, checks by
-# screenshots read pixel by pixel. The screens themselves are walked in test_screens. Every wait
+# through the four screens, and the exit status of "ESCI". Clicks on the controls by their names
+# and keys with xdotool, checks by screenshots read pixel by pixel. The screens themselves are walked in test_screens. Every wait
 # is on what the screen shows or the window manager says, never on time alone: a slow or loaded
 # machine takes longer, it does not fail.   xserver.sh walk.sh PROGRAM OUTDIR
 set -euo pipefail
@@ -11,12 +11,11 @@ program=$1
 out=${2:-.}
 mkdir -p "$out"
 
-fail() { echo "FAIL: $*" >&2; import -window root "$out/failed-root.png" 2>/dev/null; exit 1; }
-step() { echo "-- $*"; }
+. "$(dirname "$0")/lib.sh"
+fail_shot=$out/failed-root.png
 
 # Run inside xserver.sh: the X server and the window manager are there.
 [ -n "${DISPLAY:-}" ] || fail "no X server: run as xserver.sh walk.sh PROGRAM OUTDIR"
-. "$(dirname "$0")/lib.sh"
 pids=()
 cleanup() { kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; }
 trap cleanup EXIT
@@ -46,35 +45,17 @@ LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 "$program" &
 app=$!
 pids+=("$app")
 
-# A click's events and the keys typed after it reach the program in the order they were sent, so
-# a click needs no wait of its own: what it brings about is waited for where it matters.
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 size_of() { xdotool getwindowgeometry --shell "$1" | awk -F= '/WIDTH|HEIGHT/ {printf "%s ", $2}'; }
-shot() { import -window "$1" "$out/$2.png"; }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:- ; }
-maximized() { # window -> status: the window manager has made it (nearly) as large as the screen
-    local w h
-    read -r w h <<<"$(size_of "$1")"
-    [ "$w" -ge 1200 ] && [ "$h" -ge 900 ]
-}
-# A shot of the window whose count of the colour has settled: the same in two shots in a row,
-# and above MIN. Sets settled to the count.   settled_shot WINDOW NAME MIN R G B
-settled_shot() {
-    local last=-1 n end=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$end" ]; do
-        shot "$1" "$2"
-        n=$(count_colour "$out/$2.png" "$4" "$5" "$6")
-        [ "$n" -gt "$3" ] && [ "$n" = "$last" ] && { settled=$n; return 0; }
-        last=$n
-        sleep 0.1
-    done
-    return 1
-}
-# The window shows PIXEL's colour at x y.   shows WINDOW NAME X Y RGB
+# The window shows the colour RGB at the point of the control (as control_point has it).
+#   shows WINDOW NAME SCREEN CONTROL X Y RGB
 shows() {
+    local at
     shot "$1" "$2"
-    pixel_seen=$(pixel "$out/$2.png" "$3" "$4")
-    case "$pixel_seen" in *"($5)"*) return 0 ;; esac
+    at=$(control_point "$3" "$4" "$5" "$6") || return 1
+    # shellcheck disable=SC2086 # x y
+    pixel_seen=$(pixel "$out/$2.png" $at)
+    case "$pixel_seen" in *"($7)"*) return 0 ;; esac
     return 1
 }
 
@@ -89,7 +70,7 @@ done
 settled_shot "$f1" e2e-form1 500 0 0 0 || fail "the welcome note shows no text"
 
 step "AVANTI opens Form2 maximized"
-click "$f1" 336 404
+click_control Form1 Command1
 f2=$(wait_window Form2) || fail "no window Form2"
 active_is "$f2" || fail "Form2 did not become the active window"
 eventually maximized "$f2" || fail "Form2 is not maximized: $(size_of "$f2")"
@@ -153,7 +134,7 @@ cover() {
 over_again() {
     xdotool windowactivate --sync "$f1"
     active_is "$f1" || return 1
-    click "$f1" 336 404
+    click_control Form1 Command1
     active_is "$f2" || return 1
     eventually whole_shot "e2e-form2-again-$1" || { whole_figure "$out/e2e-form2-again-$1.png"; return 1; }
 }
@@ -172,7 +153,7 @@ covered() {
 five "cover and uncover Form2" covered
 
 step "OK - continua refused at once: a message box, closed with Enter"
-click "$f2" 260 212
+click_control Form2 Command1
 box=$(wait_window "Curva di transizione") || fail "no message box"
 active_is "$box" || fail "the message box did not take the focus"
 shot "$box" e2e-message
@@ -182,35 +163,36 @@ wait_gone "Curva di transizione" || fail "the message box did not close"
 
 # The bar to its start (Home, with the focus that a click gives it), then one step right with the
 # arrow key, which steps once however long the program takes to see the key go up: 0.55.
+# The click is on the bar's right arrow, 7 pixels in from its right end.
 ratio_055() {
     active_is "$f2" || fail "Form2 did not get the focus back from the message box"
-    click "$f2" 418 80
+    click_control Form2 HScroll1 -7 8
     xdotool key Home Right
 }
 step "one step right on the scroll bar from its start, then OK - continua"
 ratio_055
-click "$f2" 260 212
+click_control Form2 Command1
 f3=$(wait_window Form3) || fail "no window Form3"
 active_is "$f3" || fail "Form3 did not become the active window"
 
 step "a word in Text3: message box, the field turns red; then corrected"
-# Text3 lies in Frame2 (48, 216) at (96, 24), 33 x 25.
-click "$f3" 160 252
+click_control Form3 Text3
 xdotool key ctrl+a
 xdotool type --delay 20 "dieci"
-click "$f3" 336 424
+click_control Form3 Command2
 box=$(wait_window "Curva di transizione") || fail "no message for Text3"
 active_is "$box" || fail "the message for Text3 did not take the focus"
 xdotool key Return
 wait_gone "Curva di transizione" || fail "the message box did not close"
 active_is "$f3" || fail "Form3 did not get the focus back from the message box"
-eventually shows "$f3" e2e-form3-rejected 173 260 255,0,0 ||
+# Text3's background, near its lower right corner, clear of its text and its frame.
+eventually shows "$f3" e2e-form3-rejected Form3 Text3 -4 -5 255,0,0 ||
     fail "Text3 is not red after the rejection: $pixel_seen"
-click "$f3" 160 252
+click_control Form3 Text3
 xdotool type --delay 20 "10"
 
 step "AVANTI: Form4 with the default plot"
-click "$f3" 336 424
+click_control Form3 Command2
 f4=$(wait_window Form4) || fail "no window Form4"
 active_is "$f4" || fail "Form4 did not become the active window"
 eventually maximized "$f4" || fail "Form4 is not maximized: $(size_of "$f4")"
@@ -222,14 +204,14 @@ after=$(count_colour "$out/e2e-form4-uncovered.png" 0 128 0)
 [ "$after" = "$before" ] || fail "the plot changed when uncovered ($before, then $after)"
 
 step "Traccia linee di LIVELLO: curve in 3, dotted level lines in 4"
-click "$f4" 246 150
+click_control Form4 Command4
 settled_shot "$f4" e2e-form4-levels 100 0 128 128 || fail "no curve in colour 3"
 [ "$(count_colour "$out/e2e-form4-levels.png" 128 0 0)" -gt 100 ] || fail "no level lines in colour 4"
 
 step "RIPRENDI: Form3 in front, fields white again"
-click "$f4" 120 68
+click_control Form4 Command1
 active_is "$f3" || fail "RIPRENDI did not bring Form3 to the front"
-eventually shows "$f3" e2e-form3-again 173 260 255,255,255 ||
+eventually shows "$f3" e2e-form3-again Form3 Text3 -4 -5 255,255,255 ||
     fail "Text3 is not white again: $pixel_seen"
 
 peak=$(awk '/VmHWM/ {print $2, $3}' "/proc/$app/status")
@@ -273,10 +255,10 @@ showing() { xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
 # of steps done in the progress window's third row, shot until it differs from the first.
 #   long_plot ALFA0 NAME pixels|steps
 long_plot() {
-    click "$f3" 316 124
+    click_control Form3 Text6
     xdotool key ctrl+a
     xdotool type --delay 20 "$1"
-    click "$f3" 336 424
+    click_control Form3 Command2
     local pw a b c t0 t1 rows band end seen=""
     pw=$(wait_window "Curva di transizione") || fail "no progress window for ALFA0 $1"
     progress_box "$pw"
@@ -315,7 +297,7 @@ long_plot() {
     figure_shot "e2e-long-$2-c"
     c=$(count_colour "$out/e2e-long-$2-c.png" 239 239 239)
     [ "$c" -le "$b" ] || fail "ALFA0 $1: the curve drawn was lost on cancel ($b, then $c background pixels)"
-    click "$f4" 120 68
+    click_control Form4 Command1
     active_is "$f3" || fail "ALFA0 $1: RIPRENDI did not bring Form3 back after the cancelled run"
 }
 step "ALFA0 1e9, then 1e17: the progress window, the run goes on under it, Esc stops it, RIPRENDI answers"
@@ -326,7 +308,7 @@ long_plot 100000000000000000 1e17 steps
 full_run() {
     local name=$1 pw end
     shift
-    click "$f4" 256 68
+    click_control Form4 Command2
     pw=$(wait_window "Curva di transizione") || fail "$name: no progress window"
     [ $# -gt 0 ] && { "$@" "$pw" || fail "$name: $*"; }
     end=$((SECONDS + 150))
@@ -357,10 +339,10 @@ still_shot() {
     return 1
 }
 step "Form4 un-maximized during a long run: every step drawn at the scale the run began with"
-click "$f3" 316 124
+click_control Form3 Text6
 xdotool key ctrl+a
 xdotool type --delay 20 1000000000
-click "$f3" 336 424
+click_control Form3 Command2
 wait_window "Curva di transizione" >/dev/null || fail "no progress window for ALFA0 1e9"
 xdotool key Escape
 wait_gone "Curva di transizione" || fail "Esc did not close the progress window"
@@ -380,14 +362,14 @@ for k in maximized unmaximized; do
 done
 differ=$(compare -metric AE "$out/e2e-scale-maximized-crop.png" "$out/e2e-scale-unmaximized-crop.png" null: 2>&1 || true)
 [ "$differ" = 0 ] || fail "the run un-maximized drew at another scale: $differ pixels differ below the controls"
-click "$f4" 120 68
+click_control Form4 Command1
 active_is "$f3" || fail "RIPRENDI did not bring Form3 back"
 # What the long runs leave: a run's buffers are given back when it ends.
 memory=$(awk '/VmHWM|VmRSS/ {printf "%s %s %s  ", $1, $2, $3}' "/proc/$app/status")
 echo "memory after the long runs (three cancelled, two finished): $memory" | tee -a "$out/figures.txt"
 
 step "ESCI ends the program with status 0"
-click "$f3" 136 424
+click_control Form3 Command1
 rc=0
 for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" || rc=$?

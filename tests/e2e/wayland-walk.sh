@@ -11,75 +11,21 @@ out=${2:-.}
 mkdir -p "$out"
 [ -n "${INPUT_DISPLAY:-}" ] || { echo "run as desktop.sh mutter wayland-walk.sh PROGRAM OUTDIR" >&2; exit 2; }
 
-fail() {
-    echo "FAIL: $*" >&2
-    import -display "$INPUT_DISPLAY" -window root "$out/wayland-failed.png" 2>/dev/null
-    exit 1
-}
-step() { echo "-- $*"; }
 . "$(dirname "$0")/lib.sh"
+fail_shot=$out/wayland-failed.png
 app=""
 cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; wait 2>/dev/null || true; }
 trap cleanup EXIT
 
 input() { DISPLAY=$INPUT_DISPLAY "$@"; }
-# Where a window's client area lies on the desktop: X Y WIDTH HEIGHT. (xdotool's own geometry
-# counts the frame's offset twice under Mutter.)
-geometry() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-        /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}'
-}
-# A click at a point of a window's client area, through the compositor's pointer; the pointer
-# first leaves the desktop, which Mutter needs to follow it again. The pause between the two moves
-# paces the pointer as a hand moves it (Mutter takes two moves at once for one); what a click
-# brings about is waited for where it matters, on what the screen or the window manager shows.
-click() { # window x y
-    local X Y WIDTH HEIGHT
-    read -r X Y WIDTH HEIGHT <<<"$(geometry "$1")"
-    input xdotool mousemove 640 1010
-    sleep 0.1
-    input xdotool mousemove $((X + $2)) $((Y + $3)) click 1
-}
-# Form2, Form3 and Form4 open maximized: as wide as the desktop, nearly as high.
-is_maximized() { # window
-    local X Y WIDTH HEIGHT
-    read -r X Y WIDTH HEIGHT <<<"$(geometry "$1")"
-    [ "$WIDTH" -ge 1270 ] && [ "$HEIGHT" -ge 900 ]
-}
-maximized() { # window name round
-    eventually is_maximized "$1" || fail "round $3: $2 is not maximized: $(geometry "$1")"
-}
-# The pointer rests on the window's title bar, off the client area, where Mutter would draw it.
-shot() { # window name: the window's client area as the desktop shows it
-    local X Y WIDTH HEIGHT
-    read -r X Y WIDTH HEIGHT <<<"$(geometry "$1")"
-    input xdotool mousemove 640 1010
-    sleep 0.1
-    input xdotool mousemove $((X + 20)) $((Y - 30))
-    sleep 0.2
-    import -display "$INPUT_DISPLAY" -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
-        "$out/$2.png"
-}
 
-# Shots of a window until its count of a colour is above MIN and the same in two shots in a row.
-# Sets count.   settled WINDOW NAME MIN R G B
-settled() {
-    local last=-1 end=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$end" ]; do
-        shot "$1" "$2"
-        count=$(count_colour "$out/$2.png" "$4" "$5" "$6")
-        [ "$count" -gt "$3" ] && [ "$count" = "$last" ] && return 0
-        last=$count
-    done
-    return 1
-}
 # Form2's figure with as many red pixels as in the first round's first look, which must show a
 # settled figure.   still_whole ROUND NAME WHEN
 still_whole() {
     if [ -z "$whole" ]; then
-        settled "$f2" "wayland-form2-$2-$1" 1000 128 0 0 ||
-            fail "round $1: no calibration figure ($count red pixels)"
-        whole=$count
+        settled_shot "$f2" "wayland-form2-$2-$1" 1000 128 0 0 ||
+            fail "round $1: no calibration figure ($settled red pixels)"
+        whole=$settled
     fi
     eventually whole_now "wayland-form2-$2-$1" || fail "round $1: $3, $count red pixels of $whole"
 }
@@ -98,12 +44,12 @@ round() {
     f1=$(wait_window Form1) || fail "round $k: no Form1"
     active_is "$f1" || fail "round $k: Form1 did not become the active window"
     # Mutter takes the pointer to a window only once it shows it: the welcome note on the desktop.
-    settled "$f1" "wayland-form1-$k" 500 0 0 0 || fail "round $k: Form1 is not shown"
+    settled_shot "$f1" "wayland-form1-$k" 500 0 0 0 || fail "round $k: Form1 is not shown"
     # A click that Mutter gave no window (it can miss one on a window just mapped, on a loaded
     # machine) is given again, as a user would, while no Form2 has come.
     f2=""
     for _ in 1 2 3; do
-        click "$f1" 336 404
+        click_control Form1 Command1
         for _ in $(seq 1 50); do
             f2=$(xdotool search --onlyvisible --name '^Form2$' 2>/dev/null | tail -n 1 || true)
             [ -n "$f2" ] && break 2
@@ -112,11 +58,11 @@ round() {
     done
     [ -n "$f2" ] || fail "round $k: no Form2"
     active_is "$f2" || fail "round $k: Form2 did not become the active window"
-    maximized "$f2" Form2 "$k"
+    eventually maximized "$f2" || fail "round $k: Form2 is not maximized: $(geometry "$f2")"
     still_whole "$k" shown "when shown"
 
     step "round $k: the message box of OK - continua is a dialog of Form2, over it, its title whole"
-    click "$f2" 260 212
+    click_control Form2 Command1
     box=$(wait_window "Curva di transizione") || fail "round $k: no message box"
     xprop -id "$box" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$f2")\$" ||
         fail "round $k: the message box does not belong to Form2"
@@ -146,21 +92,21 @@ round() {
 
     step "round $k: Form4's plot"
     # The bar to its start, then one step right with the arrow key: 0.55.
-    click "$f2" 418 80
+    click_control Form2 HScroll1 -7 8
     input xdotool key Home Right
-    click "$f2" 260 212
+    click_control Form2 Command1
     f3=$(wait_window Form3) || fail "round $k: no Form3"
     active_is "$f3" || fail "round $k: Form3 did not become the active window"
-    maximized "$f3" Form3 "$k"
-    click "$f3" 336 424
+    eventually maximized "$f3" || fail "round $k: Form3 is not maximized: $(geometry "$f3")"
+    click_control Form3 Command2
     f4=$(wait_window Form4) || fail "round $k: no Form4"
     active_is "$f4" || fail "round $k: Form4 did not become the active window"
-    maximized "$f4" Form4 "$k"
-    settled "$f4" "wayland-form4-$k" 100 0 128 0 ||
-        fail "round $k: no transition curve ($count pixels)"
+    eventually maximized "$f4" || fail "round $k: Form4 is not maximized: $(geometry "$f4")"
+    settled_shot "$f4" "wayland-form4-$k" 100 0 128 0 ||
+        fail "round $k: no transition curve ($settled pixels)"
 
     step "round $k: RIPRENDI puts Form3 in front"
-    click "$f4" 120 68
+    click_control Form4 Command1
     active_is "$f3" || fail "round $k: Form3 is not in front after RIPRENDI"
 
     step "round $k: Form4 minimized, then AVANTI brings it back and plots again"
@@ -170,17 +116,17 @@ round() {
         sleep 0.1
     done
     xprop -id "$f4" WM_STATE | grep -q Iconic || fail "round $k: Form4 was not minimized"
-    click "$f3" 336 424
+    click_control Form3 Command2
     active_is "$f4" || fail "round $k: AVANTI did not bring the minimized Form4 back"
     # The first plot drew its curve in palette colour 2; Form3's AVANTI keeps the colour index at
     # 1, so this one draws it in 3.
-    settled "$f4" "wayland-form4-restored-$k" 100 0 128 128 ||
-        fail "round $k: no new plot on the restored Form4 ($count pixels)"
-    click "$f4" 120 68
+    settled_shot "$f4" "wayland-form4-restored-$k" 100 0 128 128 ||
+        fail "round $k: no new plot on the restored Form4 ($settled pixels)"
+    click_control Form4 Command1
     active_is "$f3" || fail "round $k: Form3 is not in front after the second RIPRENDI"
 
     step "round $k: ESCI ends with status 0"
-    click "$f3" 136 424
+    click_control Form3 Command1
     rc=0
     for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
     wait "$app" || rc=$?

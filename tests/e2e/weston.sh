@@ -14,7 +14,6 @@ rt=$(mktemp -d) || exit 2
 . "$(dirname "$0")/lib.sh"
 pids=()
 trap 'end_private "$rt"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 private_xvfb 1280x1024 "$rt" || fail "Xvfb did not start"
 outer=$xvfb_display
@@ -34,17 +33,13 @@ done
 export WAYLAND_DISPLAY=$wl DISPLAY=$xd XDG_SESSION_TYPE=wayland
 unset QT_QPA_PLATFORM
 
-geometry() { # window -> X Y WIDTH HEIGHT of its client area
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-        /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}'
-}
 # Form2 made maximized by Weston and its figure shot at that size once two shots in a row have as
 # many red pixels. Sets X Y WIDTH HEIGHT and red.   maximized_shot WINDOW PNG
 maximized_shot() {
     local last=-1 end=$((SECONDS + 30))
     while [ "$SECONDS" -lt "$end" ]; do
         read -r X Y WIDTH HEIGHT <<<"$(geometry "$1")"
-        if [ "$WIDTH" -ge 1200 ] && [ "$HEIGHT" -ge 900 ]; then
+        if maximized "$1"; then
             DISPLAY=$outer import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
             red=$(count_colour "$2" 128 0 0)
             [ "$red" -gt 1000 ] && [ "$red" = "$last" ] && return 0
@@ -61,7 +56,7 @@ for k in 1 2 3 4 5; do
     app=$!
     f1=$(wait_window Form1) || fail "round $k: no Form1"
     active_is "$f1" || fail "round $k: Form1 did not become the active window"
-    xdotool mousemove --window "$f1" 336 404 click 1
+    click_control Form1 Command1
     f2=$(wait_window Form2) || fail "round $k: no Form2"
     maximized_shot "$f2" "$out/weston-form2-$k.png" ||
         fail "round $k: Form2 is $WIDTH x $HEIGHT, its figure not settled"

@@ -11,15 +11,18 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 . "$(dirname "$0")/lib.sh"
 pids=()
 trap 'end_private "$XDG_RUNTIME_DIR"' EXIT
-private_xvfb 1920x1080 "$XDG_RUNTIME_DIR" || { echo "Xvfb did not start" >&2; exit 1; }
+private_xvfb "${XVFB_SCREEN:-1920x1080}" "$XDG_RUNTIME_DIR" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=$xvfb_display
 private_bus "$XDG_RUNTIME_DIR" || { echo "the session bus did not start" >&2; exit 1; }
-openbox >"$XDG_RUNTIME_DIR/openbox.log" 2>&1 &
+# Openbox runs its start-up command once it manages the screen's windows. It names itself on the
+# root window (_NET_SUPPORTING_WM_CHECK) before that: a window mapped in between stays unmapped,
+# as openbox's scan of the windows already there passes it by and its map request is lost. So the
+# command starts only after openbox's own signal, however long a loaded machine takes for it.
+ready=$XDG_RUNTIME_DIR/openbox-ready
+openbox --startup "touch $ready" >"$XDG_RUNTIME_DIR/openbox.log" 2>&1 &
 wm=$!
 pids+=("$wm")
-# The window manager has taken the screen once it names itself on the root window; the command
-# does not start without it, however long a loaded machine takes to start it.
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+until [ -e "$ready" ]; do
     kill -0 "$wm" 2>/dev/null ||
         { echo "the window manager ended: $(tail -n 3 "$XDG_RUNTIME_DIR/openbox.log")" >&2; exit 1; }
     [ "$SECONDS" -lt 60 ] || { echo "the window manager did not start in 60 s" >&2; exit 1; }

@@ -41,8 +41,8 @@ struct Checking : Surface {
 
 struct World : FuzzApp {
     World() {
-        shell.showScreen(shell.form2());
-        shell.showScreen(shell.form3());
+        shell.showScreen(ScreenId::Form2);
+        shell.showScreen(ScreenId::Form3);
         shell.form3().Command2_Click(); // the default values make Form4
         QCoreApplication::processEvents();
     }
@@ -54,8 +54,8 @@ World *world = nullptr;
 constexpr double kMostSteps = 20000;
 
 bool runnable() {
-    const Form3 &f = world->shell.form3();
-    return !f.ALFA0.hasNumber() || std::fabs(f.ALFA0.value()) <= kMostSteps;
+    const Lesson &lesson = world->shell.lesson();
+    return !lesson.ALFA0.hasNumber() || std::fabs(lesson.ALFA0.value()) <= kMostSteps;
 }
 
 } // namespace
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QLineEdit *fields[] = {form3.ui()->Text1, form3.ui()->Text2, form3.ui()->Text3,
                            form3.ui()->Text4, form3.ui()->Text6, form3.ui()->Text7,
                            form3.ui()->Text8, form4.ui()->Text1, form4.ui()->Text2};
-    form3.Miocolor = in.ConsumeIntegral<qint16>();
+    shell.lesson().Miocolor = in.ConsumeIntegral<qint16>();
     while (in.remaining_bytes() > 0) {
         switch (in.ConsumeIntegralInRange(0, 6)) {
         case 0: {

@@ -4,10 +4,13 @@
 #include <QRect>
 #include <QSize>
 
-// Places and sizes of windows and controls are designed in twips (1/1440 inch); at 96 dots per
-// inch 15 twips make one logical pixel.
+// Places and sizes of windows and controls, and the default scale of a drawing surface, are in
+// twips (1/1440 inch); at 96 dots per inch 15 twips make one logical pixel.
+constexpr int kTwipsPerPixel = 15;
+
+// Twips to the nearest logical pixel, a half rounded up.
 constexpr int twips(int t) {
-    return (t + 7) / 15;
+    return (t + kTwipsPerPixel / 2) / kTwipsPerPixel;
 }
 
 constexpr QSize twipsSize(int width, int height) {
