@@ -91,6 +91,15 @@ private slots:
         QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("0,55"));
         QCOMPARE(bar->valueInterface()->currentValue().toDouble(), 0.55);
         QCOMPARE(bar->valueInterface()->maximumValue().toDouble(), 1.11);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        // The text a screen reader speaks for the value, in place of its own form of the number.
+        QVERIFY(bar->attributesInterface() != nullptr);
+        QCOMPARE(bar->attributesInterface()
+                     ->attributeValue(QAccessible::Attribute::Custom)
+                     .value<QHash<QString, QString>>()
+                     .value(QStringLiteral("valuetext")),
+                 QStringLiteral("0,55"));
+#endif
         bar->valueInterface()->setCurrentValue(0.61);
         QCOMPARE(form2.ui()->HScroll1->value(), 5);
         QCOMPARE(form2.ui()->Text1->text(), QStringLiteral("0,61"));

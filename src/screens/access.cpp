@@ -17,8 +17,15 @@
 namespace {
 
 // The calibration bar: its value is the ratio it sets, its value text the ratio as the screen's
-// value box writes it ("0,55").
-class BarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// value box writes it ("0,55"). Orca speaks a value as Python writes a number ("0.55") unless the
+// object has a "valuetext" attribute; Qt's bridge exports attributes from Qt 6.8.
+class BarAccessible : public QAccessibleWidget,
+                      public QAccessibleValueInterface
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    ,
+                      public QAccessibleAttributesInterface
+#endif
+{
 public:
     explicit BarAccessible(CalibrationBar *bar) : QAccessibleWidget(bar, QAccessible::ScrollBar) {}
 
@@ -30,10 +37,28 @@ public:
     void *interface_cast(QAccessible::InterfaceType t) override {
         if (t == QAccessible::ValueInterface)
             return static_cast<QAccessibleValueInterface *>(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (t == QAccessible::AttributesInterface)
+            return static_cast<QAccessibleAttributesInterface *>(this);
+#endif
         return QAccessibleWidget::interface_cast(t);
     }
 
-    QVariant currentValue() const override { return bar()->shownValue(); }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QList<QAccessible::Attribute> attributeKeys() const override {
+        return {QAccessible::Attribute::Custom};
+    }
+    QVariant attributeValue(QAccessible::Attribute key) const override {
+        if (key != QAccessible::Attribute::Custom)
+            return {};
+        return QVariant::fromValue(
+            QHash<QString, QString>{{QStringLiteral("valuetext"), bar()->shownText()}});
+    }
+#endif
+
+    QVariant currentValue() const override {
+        return bar()->shownValue();
+    }
     void setCurrentValue(const QVariant &value) override {
         bar()->setValue(bar()->positionOf(value.toDouble()));
     }
@@ -41,11 +66,17 @@ public:
     QVariant minimumValue() const override {
         return std::min(bar()->valueAt(bar()->minimum()), bar()->shownValue());
     }
-    QVariant maximumValue() const override { return bar()->valueAt(bar()->maximum()); }
-    QVariant minimumStepSize() const override { return bar()->step(); }
+    QVariant maximumValue() const override {
+        return bar()->valueAt(bar()->maximum());
+    }
+    QVariant minimumStepSize() const override {
+        return bar()->step();
+    }
 
 private:
-    CalibrationBar *bar() const { return static_cast<CalibrationBar *>(widget()); }
+    CalibrationBar *bar() const {
+        return static_cast<CalibrationBar *>(widget());
+    }
 };
 
 QAccessibleInterface *factory(const QString &className, QObject *object) {
