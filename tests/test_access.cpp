@@ -94,11 +94,11 @@ private slots:
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
         // The text a screen reader speaks for the value, in place of its own form of the number.
         QVERIFY(bar->attributesInterface() != nullptr);
-        QCOMPARE(bar->attributesInterface()
-                     ->attributeValue(QAccessible::Attribute::Custom)
-                     .value<QHash<QString, QString>>()
-                     .value(QStringLiteral("valuetext")),
-                 QStringLiteral("0,55"));
+        using Attributes = QHash<QString, QString>;
+        const auto custom = bar->attributesInterface()
+                                ->attributeValue(QAccessible::Attribute::Custom)
+                                .value<Attributes>();
+        QCOMPARE(custom.value(QStringLiteral("valuetext")), QStringLiteral("0,55"));
 #endif
         bar->valueInterface()->setCurrentValue(0.61);
         QCOMPARE(form2.ui()->HScroll1->value(), 5);
