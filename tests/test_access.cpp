@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
 
@@ -222,6 +223,19 @@ private slots:
             QVERIFY(QAccessible::queryAccessibleInterface(field)
                         ->relations(QAccessible::Label)
                         .isEmpty());
+    }
+
+    // The focused button shows its focus ring as the screen opens, before any key.
+    void theFocusShowsFromTheStart() {
+        shell->start();
+        settle();
+        QWidget *button = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QPushButton *>(button) != nullptr);
+        QVERIFY(button->window()->testAttribute(Qt::WA_KeyboardFocusChange));
+        QVERIFY(button->hasFocus());
+        const QImage ring = button->grab().toImage();
+        button->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        QVERIFY(button->grab().toImage() != ring);
     }
 
     // A screen is a window with its title to a reader; its note is reached by Tab after its
