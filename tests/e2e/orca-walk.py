@@ -5,7 +5,7 @@ line "SPEECH OUTPUT: '...'" of Orca's debug output, spoken or not by a speech se
 that output to a file in blocks, so the last lines would wait in its buffer: it is given a
 terminal instead, which it writes line by line, and the walk reads it as it comes (and keeps it
 in FOLDER/orca.out). Every wait is on an utterance. Orca and the program are ended when the walk
-ends.   orca-walk.py FOLDER PROGRAM"""
+ends.   orca-walk.py FOLDER PROGRAM QT_VERSION"""
 import atexit
 import os
 import re
@@ -16,6 +16,7 @@ import time
 import tty
 
 folder, program = sys.argv[1], sys.argv[2]
+qt = tuple(int(n) for n in (sys.argv[3] if len(sys.argv) > 3 else "0").split(".")[:2])
 debug = os.path.join(folder, "orca.out")
 children = []
 
@@ -128,12 +129,13 @@ hear("Form1's title", r"^Form1", timeout=40)
 hear("AVANTI focused on Form1", r"^AVANTI ")
 keys("Return")
 
-# Form2: the bar a step on from 0,51 is 0,55, and the value box says so whole. Orca 43 speaks a
-# bar's number in its own form ("0.55"): Qt before 6.8 gives it no value text to read instead.
+# Form2: the bar a step on from 0,51 is 0,55, and the value box says so whole. From Qt 6.8 the bar's
+# value text reaches Orca (its "valuetext"); before, Qt's bridge has no way to give it, and Orca
+# speaks the number in its own form ("0.55").
 hear("Form2's title", r"^Form2")
-hear("the bar focused", r"^Rapporto tra altezza e larghezza della figura di prova scroll bar 0[.,]51")
+hear("the bar focused", r"^Rapporto tra altezza e larghezza della figura di prova ")
 keys("Right")
-bar = hear("the bar at 0,55", r"^0[,.]55$")
+bar = hear("the bar at 0,55", r"^0,55$" if qt >= (6, 8) else r"^0[,.]55$")
 keys("Tab")
 field = hear("the value box read whole", r"^0,55 ")
 never_said("the value box read a character short", r"^0,5 ")

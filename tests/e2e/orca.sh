@@ -3,9 +3,10 @@
 # The screens as a blind user hears them: Orca, the screen reader, on the program's X display
 # beside an accessibility bus, its speech written to its debug file instead of a sound card, and
 # orca-walk.py driving the keyboard and asserting what is spoken. Run inside xserver.sh.
-#   orca.sh PROGRAM
+#   orca.sh PROGRAM QT_VERSION
 set -u
 program=$1
+qt=${2:-0}
 here=$(dirname "$0")
 rt=$(mktemp -d)
 cleanup() {
@@ -26,7 +27,7 @@ launcher=$(gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus
 # where it does start, it is ended with the walk, by the process id it wrote there.
 speechd_pid=${XDG_RUNTIME_DIR:?}/speech-dispatcher/pid/speech-dispatcher.pid
 # Orca's settings are its own (-u), in the run's folder: no user's, none kept.
-/usr/bin/python3 "$here/orca-walk.py" "$rt" "$program"
+/usr/bin/python3 "$here/orca-walk.py" "$rt" "$program" "$qt"
 status=$?
 if [ $status -ne 0 ]; then
     echo "--- what Orca said:" >&2
