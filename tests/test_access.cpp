@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
 
@@ -91,10 +92,49 @@ private slots:
         QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("0,55"));
         QCOMPARE(bar->valueInterface()->currentValue().toDouble(), 0.55);
         QCOMPARE(bar->valueInterface()->maximumValue().toDouble(), 1.11);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        // The text a screen reader speaks for the value, in place of its own form of the number.
+        QVERIFY(bar->attributesInterface() != nullptr);
+        using Attributes = QHash<QString, QString>;
+        const auto custom = bar->attributesInterface()
+                                ->attributeValue(QAccessible::Attribute::Custom)
+                                .value<Attributes>();
+        QCOMPARE(custom.value(QStringLiteral("valuetext")), QStringLiteral("0,55"));
+#endif
         bar->valueInterface()->setCurrentValue(0.61);
         QCOMPARE(form2.ui()->HScroll1->value(), 5);
         QCOMPARE(form2.ui()->Text1->text(), QStringLiteral("0,61"));
         QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("0,61"));
+    }
+
+    // A field's text is one run from its first character to its last, whatever the offset asked
+    // and wherever the caret stands (Tab selects all and leaves it after the last character):
+    // a reader that joins the runs of the line reads the whole value.
+    void aFieldIsReadWhole() {
+        Form3 &form3 = walkToParameters(*shell);
+        for (const char *value : {"2", "20", "145", "1000000000", "0,5"}) {
+            QLineEdit *field = form3.ui()->Text1;
+            field->setText(QString::fromLatin1(value));
+            field->selectAll();
+            QAccessibleTextInterface *text =
+                QAccessible::queryAccessibleInterface(field)->textInterface();
+            QVERIFY(text != nullptr);
+            const int count = text->characterCount();
+            QCOMPARE(count, int(qstrlen(value)));
+            QCOMPARE(text->cursorPosition(), count);
+            int start = -1, end = -1;
+            text->selection(0, &start, &end);
+            QCOMPARE(std::pair(start, end), std::pair(0, count));
+            for (int offset = 0; offset <= count; ++offset) {
+                text->attributes(offset, &start, &end);
+                QCOMPARE(std::pair(start, end), std::pair(0, count));
+                if (offset < count) {
+                    QCOMPARE(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end),
+                             QString::fromLatin1(value));
+                    QCOMPARE(std::pair(start, end), std::pair(0, count));
+                }
+            }
+        }
     }
 
     // The drawing is a named picture whose description follows every plot and clear.
@@ -177,6 +217,41 @@ private slots:
                  QStringLiteral("Asse maggiore dell’ellisse A"));
         QCOMPARE(accessible(shell->form3().ui()->Text3, QAccessible::Name),
                  QStringLiteral("Asse maggiore dell’ellisse B"));
+        // A reader takes a label that labels a field before the field's name: the two labels
+        // "Asse Maggiore" label no field, so the names are heard.
+        for (QLineEdit *field : {shell->form3().ui()->Text1, shell->form3().ui()->Text3})
+            QVERIFY(QAccessible::queryAccessibleInterface(field)
+                        ->relations(QAccessible::Label)
+                        .isEmpty());
+    }
+
+    // The focused button shows its focus ring as the screen opens, before any key.
+    void theFocusShowsFromTheStart() {
+        shell->start();
+        settle();
+        QWidget *button = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QPushButton *>(button) != nullptr);
+        QVERIFY(button->window()->testAttribute(Qt::WA_KeyboardFocusChange));
+        QVERIFY(button->hasFocus());
+        const QImage ring = button->grab().toImage();
+        button->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        QVERIFY(button->grab().toImage() != ring);
+    }
+
+    // A screen is a window with its title to a reader; its note is reached by Tab after its
+    // controls, as a picture with its text.
+    void screensAreWindowsWithTheirNotes() {
+        walkToParameters(*shell);
+        for (Screen *screen : std::initializer_list<Screen *>{&shell->form1(), &shell->form3()}) {
+            QAccessibleInterface *w = QAccessible::queryAccessibleInterface(screen->window());
+            QCOMPARE(w->role(), QAccessible::Window);
+            QCOMPARE(w->text(QAccessible::Name), screen->name());
+            QWidget *note = screen->window()->findChild<QWidget *>("OLE1");
+            QCOMPARE(QAccessible::queryAccessibleInterface(note)->role(), QAccessible::Graphic);
+            screen->window()->activateWindow();
+            settle();
+            QVERIFY2(tabChain(12).contains(note), qPrintable(screen->name()));
+        }
     }
 
     // The notes are pictures; a screen reader reads their text from the description.

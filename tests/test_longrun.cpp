@@ -16,6 +16,7 @@
 #include "walk.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -359,8 +360,9 @@ private slots:
         f.DIF = (f.AFn - f.AF1) / f.AF0;
         f.EDIF = 90 / f.AF0;
         TransitionSetup setup;
-        setup.curve = {f.P1,         f.Va,         f.Vb,  f.Vc,  f.Vd,
-                       shell->lesson().OX.value(), shell->lesson().OY.value(), f.AF1, f.DIF, f.EDIF};
+        setup.curve = {
+            f.P1,  f.Va,  f.Vb,  f.Vc, f.Vd, shell->lesson().OX.value(), shell->lesson().OY.value(),
+            f.AF1, f.DIF, f.EDIF};
         setup.CX = f.CX;
         setup.CY = f.CY;
         setup.steps = transitionSteps(f.AF0);
@@ -456,8 +458,9 @@ private slots:
         }
         surface.clear();
         TransitionSetup setup;
-        setup.curve = {f.P1,         f.Va,         f.Vb,  f.Vc,  f.Vd,
-                       shell->lesson().OX.value(), shell->lesson().OY.value(), f.AF1, f.DIF, f.EDIF};
+        setup.curve = {
+            f.P1,  f.Va,  f.Vb,  f.Vc, f.Vd, shell->lesson().OX.value(), shell->lesson().OY.value(),
+            f.AF1, f.DIF, f.EDIF};
         setup.CX = f.CX;
         setup.CY = f.CY;
         setup.steps = done;
@@ -512,11 +515,23 @@ private slots:
         QTest::newRow("days") << 40.0 * 86400 << "circa 40 giorni";
         QTest::newRow("years") << 3e9 << "circa 95 anni";
         QTest::newRow("2^53 steps at 5 ns") << std::ldexp(5e-9, 53) << "circa 521 giorni";
+        QTest::newRow("no digit grouping") << 1e12 << "circa 31688 anni";
     }
     void progressWindowSaysHowLong() {
         QFETCH(double, seconds);
         QFETCH(QString, text);
         QCOMPARE(ProgressWindow::roughDuration(seconds), text);
+    }
+
+    // The steps are written as a field takes them, without digit grouping.
+    void progressWindowCountsSteps() {
+        ProgressWindow progress(nullptr, Form4::kRunText, 1000000001);
+        progress.setDone(53903360);
+        QStringList texts;
+        for (const QLabel *label : progress.findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains(QStringLiteral("Passi: 53903360 di 1000000001")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
     }
 
     void timeLeftAtThePaceSoFar() {

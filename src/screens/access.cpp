@@ -2,11 +2,14 @@
 #include "screens/access.h"
 
 #include "screens/calibrationbar.h"
+#include "screens/lineeditaccess.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -14,8 +17,15 @@
 namespace {
 
 // The calibration bar: its value is the ratio it sets, its value text the ratio as the screen's
-// value box writes it ("0,55").
-class BarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// value box writes it ("0,55"). Orca speaks a value as Python writes a number ("0.55") unless the
+// object has a "valuetext" attribute; Qt's bridge exports attributes from Qt 6.8.
+class BarAccessible : public QAccessibleWidget,
+                      public QAccessibleValueInterface
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    ,
+                      public QAccessibleAttributesInterface
+#endif
+{
 public:
     explicit BarAccessible(CalibrationBar *bar) : QAccessibleWidget(bar, QAccessible::ScrollBar) {}
 
@@ -27,10 +37,28 @@ public:
     void *interface_cast(QAccessible::InterfaceType t) override {
         if (t == QAccessible::ValueInterface)
             return static_cast<QAccessibleValueInterface *>(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (t == QAccessible::AttributesInterface)
+            return static_cast<QAccessibleAttributesInterface *>(this);
+#endif
         return QAccessibleWidget::interface_cast(t);
     }
 
-    QVariant currentValue() const override { return bar()->shownValue(); }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QList<QAccessible::Attribute> attributeKeys() const override {
+        return {QAccessible::Attribute::Custom};
+    }
+    QVariant attributeValue(QAccessible::Attribute key) const override {
+        if (key != QAccessible::Attribute::Custom)
+            return {};
+        return QVariant::fromValue(
+            QHash<QString, QString>{{QStringLiteral("valuetext"), bar()->shownText()}});
+    }
+#endif
+
+    QVariant currentValue() const override {
+        return bar()->shownValue();
+    }
     void setCurrentValue(const QVariant &value) override {
         bar()->setValue(bar()->positionOf(value.toDouble()));
     }
@@ -38,11 +66,17 @@ public:
     QVariant minimumValue() const override {
         return std::min(bar()->valueAt(bar()->minimum()), bar()->shownValue());
     }
-    QVariant maximumValue() const override { return bar()->valueAt(bar()->maximum()); }
-    QVariant minimumStepSize() const override { return bar()->step(); }
+    QVariant maximumValue() const override {
+        return bar()->valueAt(bar()->maximum());
+    }
+    QVariant minimumStepSize() const override {
+        return bar()->step();
+    }
 
 private:
-    CalibrationBar *bar() const { return static_cast<CalibrationBar *>(widget()); }
+    CalibrationBar *bar() const {
+        return static_cast<CalibrationBar *>(widget());
+    }
 };
 
 QAccessibleInterface *factory(const QString &className, QObject *object) {
@@ -50,9 +84,54 @@ QAccessibleInterface *factory(const QString &className, QObject *object) {
         return new BarAccessible(static_cast<CalibrationBar *>(object));
     // The picture a screen draws, not an empty panel; its name and description come from the
     // screen.
+    // Every text box, the fields and those of Qt's dialogs alike.
+    if (className == QLatin1String("QLineEdit"))
+        return new LineEditAccessible(static_cast<QLineEdit *>(object));
+    // A screen is a window with its title to a reader, not a panel.
+    if (className == QLatin1String("QWidget")) {
+        auto *w = static_cast<QWidget *>(object);
+        if (w->isWindow() && qobject_cast<QDialog *>(w) == nullptr)
+            return new QAccessibleWidget(w, QAccessible::Window);
+        return nullptr;
+    }
+    if (className == QLatin1String("NoteView"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+    if (className == QLatin1String("Announcer"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
     if (className == QLatin1String("SurfaceWidget"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
     return nullptr;
+}
+
+// What a text box tells of its selection and caret before it tells that it has the focus, as
+// Tab selects its text: Qt sends them in that order, and Orca reads the text for the selection
+// and again for the focus. The box's focus tells both.
+QAccessible::UpdateHandler qtUpdate = nullptr;
+QPointer<QObject> focusTold;
+
+void update(QAccessibleEvent *event) {
+    switch (event->type()) {
+    case QAccessible::Focus:
+        focusTold = event->object();
+        break;
+    case QAccessible::TextSelectionChanged:
+    case QAccessible::TextCaretMoved:
+        // and a box that lost the focus has nothing to tell of its selection.
+        if (auto *box = qobject_cast<QLineEdit *>(event->object());
+            box != nullptr && (box != focusTold.data() || !box->hasFocus()))
+            return;
+        break;
+    default:
+        break;
+    }
+    if (qtUpdate != nullptr) {
+        qtUpdate(event);
+        return;
+    }
+    // Without another handler, Qt hands the event to the platform's bridge itself.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(update);
 }
 
 } // namespace
@@ -60,6 +139,7 @@ QAccessibleInterface *factory(const QString &className, QObject *object) {
 void installAccessibleInterfaces() {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
+        qtUpdate = QAccessible::installUpdateHandler(update);
         return true;
     }();
     Q_UNUSED(installed);

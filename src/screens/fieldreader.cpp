@@ -14,7 +14,10 @@ QColor fieldColour(const QLineEdit &field) {
 
 void setFieldColour(QLineEdit &field, const QColor &colour) {
     QPalette p = field.palette();
+    // The text as a pair with the background, whatever the desktop's palette: white text on the
+    // white field of a high-contrast palette is not read.
     p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Text, QColor(0, 0, 0));
     field.setPalette(p);
     // A screen reader hears the red marking as the field's invalid state.
     if (auto *edit = qobject_cast<FieldEdit *>(&field))

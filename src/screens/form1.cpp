@@ -16,7 +16,7 @@ QWidget *Form1::createWindow() {
     // One row a control, in the order of Control's members.
     // clang-format off
     const Controls c(w, {
-        {"OLE1", C::FramedNote, ":/notes/welcome-note", {570, 210, 9495, 6135}, -1,
+        {"OLE1", C::FramedNote, ":/notes/welcome-note", {570, 210, 9495, 6135}, 1,
          "Equazioni parametriche dell’ellisse", {}, nullptr, nullptr,
          "Esempio al capitolo «Curve di transizione tra ellissi». In questo esempio gli angolo al "
          "centro dell’ellisse sono rapportati tra loro mediante il loro valore parametrico dato da "
@@ -27,6 +27,7 @@ QWidget *Form1::createWindow() {
     // clang-format on
     QObject::connect(c.get<QPushButton>("Command1"), &QPushButton::clicked, w,
                      [this] { Command1_Click(); });
+    c.get<QPushButton>("Command1")->setFocus();
     return w;
 }
 

@@ -67,7 +67,7 @@ QWidget *Form3::createWindow() {
          "ALFAn: l’ultimo angolo parametrico sull’ellisse B, in gradi", "Frame2"},
         {"Command1", C::Button, "ESCI", {1080, 6000, 1935, 735}, 1},
         {"Command2", C::Button, "AVANTI", {4080, 6000, 1935, 735}, 0},
-        {"OLE1", C::Note, ":/notes/alfa0-note", {5880, 1560, 3735, 615}, -1, "Nota su ALFA0", {},
+        {"OLE1", C::Note, ":/notes/alfa0-note", {5880, 1560, 3735, 615}, 9, "Nota su ALFA0", {},
          nullptr, nullptr, "Se ALFA0 < 20 la curva risultante sarà data con punti molto distanti."},
     });
     // clang-format on
@@ -130,8 +130,8 @@ void Form3::Command2_Click() {
 void Form3::read(int k) {
     const Reader &r = kReaders[k];
     if (Form3Window *w = ui())
-        readField(*(w->*r.field), lesson_.*r.variable,
-                  {QString::fromUtf8(r.message), r.refuseZero}, shell_);
+        readField(*(w->*r.field), lesson_.*r.variable, {QString::fromUtf8(r.message), r.refuseZero},
+                  shell_);
 }
 
 void Form3::LeggiText1() {

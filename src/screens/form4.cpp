@@ -5,7 +5,9 @@
 #include "export/printing.h"
 #include "export/wholefile.h"
 #include "plot/plotrecord.h"
+#include "screens/announcer.h"
 #include "screens/controls.h"
+#include "screens/curvewalker.h"
 #include "screens/degrees.h"
 #include "screens/fieldreader.h"
 #include "screens/lesson.h"
@@ -80,6 +82,11 @@ QWidget *Form4::createWindow() {
     w->Text1 = c.get<QLineEdit>("Text1");
     w->Text2 = c.get<QLineEdit>("Text2");
 
+    // The drawing is reached by Tab after the screen's own controls, and walked with the keys.
+    w->announcer = new Announcer(w);
+    w->walker = new CurveWalker(w->surface, w->announcer, [this] { return lastRun(); });
+    QWidget::setTabOrder(w->Text1, w->surface);
+
     // The figure off the screen, from the plot's context menu (not from a control's) and from the
     // standard shortcuts; a field with the focus keeps Ctrl+C for its own text.
     const struct {
@@ -96,10 +103,18 @@ QWidget *Form4::createWindow() {
         QObject::connect(action, &QAction::triggered, w, [this, run = e.run] { (this->*run)(); });
         w->addAction(action);
     }
+    auto *trace = new QAction(QStringLiteral("Traccia sonora"), w->surface);
+    trace->setShortcut(QKeySequence(Qt::Key_T));
+    trace->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(trace, &QAction::triggered, w, [w] { w->walker->toggleTrace(); });
     w->surface->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(w->surface, &QWidget::customContextMenuRequested, w, [w](QPoint at) {
+    QObject::connect(w->surface, &QWidget::customContextMenuRequested, w, [w, trace](QPoint at) {
         QMenu menu(w);
         menu.addActions(w->actions());
+        menu.addSeparator();
+        trace->setCheckable(true);
+        trace->setChecked(w->walker->traceOn());
+        menu.addAction(trace);
         menu.exec(w->surface->mapToGlobal(at));
     });
     w->Command3->setFocus();
@@ -109,7 +124,8 @@ QWidget *Form4::createWindow() {
 void Form4::Form_Activate() {
     if (Form4Window *w = ui()) {
         plotOn(w->surface->raster(), &lesson_.record);
-        describeFigure();
+        describeFigure(clearing_ ? QStringLiteral("Grafico cancellato e tracciato di nuovo.")
+                                 : QStringLiteral("Grafico tracciato."));
     }
 }
 
@@ -121,7 +137,9 @@ void Form4::Command2_Click() {
     if (Form4Window *w = ui()) {
         w->surface->raster().clear();
         forgetPlots();
+        clearing_ = true;
         Form_Activate();
+        clearing_ = false;
     }
 }
 
@@ -132,7 +150,7 @@ void Form4::Command3_Click() {
 void Form4::Command4_Click() {
     if (Form4Window *w = ui()) {
         calcola(w->surface->raster(), &lesson_.record, true);
-        describeFigure();
+        describeFigure(QStringLiteral("Linee di livello tracciate."));
     }
 }
 
@@ -316,12 +334,14 @@ QString Form4::figureDescription() const {
                     n(AF0), n(AF1), n(AFn)) +
            piled + QStringLiteral(" dall’ultima cancellazione; ") +
            (levelLinesSinceClear_ ? QStringLiteral("con le linee di livello.")
-                                  : QStringLiteral("senza linee di livello."));
+                                  : QStringLiteral("senza linee di livello.")) +
+           QLatin1Char(' ') + curveText_ + QLatin1Char(' ') + CurveWalker::kKeys;
 }
 
 // A new or cleared picture holds no plot.
 void Form4::forgetPlots() {
     lesson_.record.clear();
+    curveText_.clear();
     plotsSinceClear_ = 0;
     levelLinesSinceClear_ = false;
 }
@@ -383,9 +403,61 @@ const PlotRecord &Form4::record() const {
     return lesson_.record;
 }
 
-void Form4::describeFigure() {
-    if (Form4Window *w = ui())
-        w->surface->setAccessibleDescription(figureDescription());
+void Form4::describeFigure(const QString &change) {
+    Form4Window *w = ui();
+    if (w == nullptr)
+        return;
+    w->walker->reset();
+    curveText_ = curveDescription();
+    w->surface->setAccessibleDescription(figureDescription());
+    const QString curve = curveText_;
+    w->announcer->announce(change + QLatin1Char(' ') +
+                           (curve.isEmpty() ? QStringLiteral("Nessuna curva tracciata.") : curve));
+}
+
+std::optional<CurveWalker::Run> Form4::lastRun() const {
+    const auto &entries = lesson_.record.entries();
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+        if (e->kind == PlotRecord::Entry::Kind::Transition)
+            return CurveWalker::Run{e->run, e->setting};
+    }
+    return std::nullopt;
+}
+
+namespace {
+// A coordinate as it is heard: four significant digits, no digit grouping.
+QString c4(double v) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'g', 4);
+}
+} // namespace
+
+QString Form4::curveDescription() const {
+    const std::optional<CurveWalker::Run> run = lastRun();
+    if (!run || run->setup.steps == 0)
+        return {};
+    const CurveWalk walk(run->setup);
+    const WalkPoint first = walk.point(0);
+    const WalkPoint last = walk.point(run->setup.steps - 1);
+    const WalkExtent extent = walk.extent();
+    QString text =
+        QStringLiteral("Curva di transizione di %1 passi").arg(QString::number(run->setup.steps));
+    if (!extent.sampled)
+        text += QStringLiteral(", %1 punti nel grafico").arg(QString::number(extent.plotted));
+    text += QStringLiteral(": parte vicino all’ellisse A in (%1; %2) e arriva vicino all’ellisse "
+                           "B in (%3; %4)")
+                .arg(c4(first.x), c4(first.y), c4(last.x), c4(last.y));
+    if (extent.plotted > 0)
+        text += QStringLiteral("; si estende %1in x da %2 a %3 e in y da %4 a %5")
+                    .arg(extent.sampled ? QStringLiteral("circa ") : QString(), c4(extent.xMin),
+                         c4(extent.xMax), c4(extent.yMin), c4(extent.yMax));
+    text += QLatin1Char('.');
+    const std::uint64_t total = transitionSteps(AF0);
+    if (run->setup.steps < total)
+        text += QStringLiteral(" Tracciamento annullato al passo %1 di %2.")
+                    .arg(QString::number(run->setup.steps), QString::number(total));
+    return text;
 }
 
 void Form4::plot(Surface &surface) {

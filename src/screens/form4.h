@@ -2,6 +2,7 @@
 #pragma once
 
 #include "plot/plotrecord.h"
+#include "screens/curvewalker.h"
 #include "screens/screen.h"
 
 #include <cstdint>
@@ -11,6 +12,8 @@ namespace FigureExport {
 class Figure;
 class Outcome;
 } // namespace FigureExport
+class Announcer;
+class CurveWalker;
 class FieldValue;
 class QLabel;
 class QLineEdit;
@@ -30,6 +33,9 @@ public:
     QLabel *Label1 = nullptr;
     QLineEdit *Text1 = nullptr;
     QLineEdit *Text2 = nullptr;
+    // What a screen reader is told of the drawing's changes, and the keyboard's walk along it.
+    Announcer *announcer = nullptr;
+    CurveWalker *walker = nullptr;
 };
 
 // The plot screen: the axes through O and through O', ellipses A and B, and the transition curve
@@ -66,6 +72,9 @@ public:
     // What a screen reader says of the drawing: the same values in words, how many curves lie on
     // it since it was last cleared, and whether level lines were drawn among them.
     QString figureDescription() const;
+    // The last transition curve in words: how many points, where it starts on A and ends near B,
+    // its extent, and how far a cancelled run went. Empty when none was drawn.
+    QString curveDescription() const;
     // Where the file dialog starts: the folder and name chosen last in this run.
     QString savePath() const { return savePath_; }
 
@@ -131,6 +140,11 @@ private:
     bool running_ = false; // a run or a drawing anew goes on behind the progress window
     bool drawAnewAsked_ = false; // the ratio changed meanwhile
     bool drawAnewQueued_ = false;
-    void describeFigure();
+    // Describes the drawing anew and announces what changed.
+    void describeFigure(const QString &change);
+    // The last transition run on the picture and the surface's setting before it.
+    std::optional<CurveWalker::Run> lastRun() const;
+    bool clearing_ = false;
+    QString curveText_; // the last curve in words, as describeFigure found it
     void readCentreField(QLineEdit *field, FieldValue &variable, const QString &message);
 };

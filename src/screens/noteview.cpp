@@ -4,9 +4,14 @@
 #include "screens/pngresource.h"
 
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 NoteView::NoteView(const QString &page, bool framed, QWidget *parent)
-    : QWidget(parent), page_(page), framed_(framed) {}
+    : QWidget(parent), page_(page), framed_(framed) {
+    // Reached by Tab, so that a screen reader reads it.
+    setFocusPolicy(Qt::TabFocus);
+}
 
 void NoteView::paintEvent(QPaintEvent *) {
     QPainter p(this);
@@ -19,5 +24,13 @@ void NoteView::paintEvent(QPaintEvent *) {
     if (framed_) {
         p.setPen(QColor(128, 128, 128));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.state |= QStyle::State_KeyboardFocusChange;
+        frame.rect = rect().adjusted(1, 1, -2, -2);
+        frame.backgroundColor = Qt::white;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &p, this);
     }
 }

@@ -18,8 +18,12 @@ namespace {
 
 constexpr int kBarSteps = 10000;
 
+// Numbers without digit grouping, as a field takes them: a screen reader reads "53.903.360"
+// digit group by digit group.
 QLocale italian() {
-    return QLocale(QLocale::Italian, QLocale::Italy);
+    QLocale l(QLocale::Italian, QLocale::Italy);
+    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+    return l;
 }
 
 } // namespace

@@ -1,6 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/screen.h"
 
+#include <QEvent>
+
+namespace {
+
+// Marks the window as reached by the keyboard the first time it is shown and activated.
+class FocusShownFromStart : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) {
+            auto *w = static_cast<QWidget *>(watched);
+            w->setAttribute(Qt::WA_KeyboardFocusChange);
+            if (QWidget *focus = w->focusWidget())
+                focus->update();
+            if (event->type() == QEvent::WindowActivate)
+                deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 #include "screens/screenhost.h"
 #include "surface/surfacewidget.h"
 
@@ -26,6 +51,9 @@ bool Screen::ensureWindow() {
 
 void Screen::prepareTopLevel(QWidget *window, QSize clientArea) const {
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // The focus ring shows from the moment the screen opens, not only after the first Tab: a
+    // keyboard user sees which button Enter presses. Qt takes the mark off as it shows the window.
+    window->installEventFilter(new FocusShownFromStart(window));
     window->setWindowTitle(name());
     window->resize(clientArea);
 }

@@ -3,16 +3,27 @@
 
 #include "platform/platform.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QWindow>
 
 #include <cmath>
 
+namespace {
+// The drawing's own colours, the style's, whatever the desktop's palette: a high-contrast palette
+// with a black ground would hide the black ellipses.
+QPalette drawingPalette() {
+    return QApplication::style()->standardPalette();
+}
+} // namespace
+
 SurfaceWidget::SurfaceWidget(Memory memory, QWidget *parent)
-    : QWidget(parent), raster_(memory, palette().color(QPalette::Button).rgb(),
-                               palette().color(QPalette::ButtonText).rgb()) {
+    : QWidget(parent), raster_(memory, drawingPalette().color(QPalette::Button).rgb(),
+                               drawingPalette().color(QPalette::ButtonText).rgb()) {
+    setPalette(drawingPalette());
     setAttribute(Qt::WA_OpaquePaintEvent);
     raster_.setChangeListener([this](const QRect &pixels) {
         // The logical pixels that show the picture's, whole or in part.
