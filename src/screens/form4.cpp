@@ -304,12 +304,16 @@ bool Form4::exportFigure(const std::function<FigureExport::Outcome(FigureExport:
 }
 
 namespace {
-// A value of the plot as the caption and the description write it: as a field takes it back,
-// without digit grouping, so that a value read off a page or heard can be typed in again.
-QString n(double v) {
+// A number as a field takes it back, without digit grouping, so that a value read off a page or
+// heard can be typed in again; with that many significant digits.
+QString ungrouped(double v, int digits) {
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(v, 'g', 15);
+    return locale.toString(v, 'g', digits);
+}
+// A value of the plot as the caption and the description write it.
+QString n(double v) {
+    return ungrouped(v, 15);
 }
 } // namespace
 
@@ -425,11 +429,9 @@ std::optional<CurveWalker::Run> Form4::lastRun() const {
 }
 
 namespace {
-// A coordinate as it is heard: four significant digits, no digit grouping.
+// A coordinate as it is heard: four significant digits.
 QString c4(double v) {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(v, 'g', 4);
+    return ungrouped(v, 4);
 }
 } // namespace
 
