@@ -55,18 +55,37 @@ eventually() {
         sleep 0.1
     done
 }
+# The shown windows whose title is TITLE, one id a line; status 1 where there is none. Debian 12's
+# xdotool ends a search with an X error (BadWindow) where any window goes while it looks, as the
+# progress window does when its run ends: that search found nothing either way, so it is made
+# again.   visible_windows TITLE
+visible_windows() {
+    local found
+    for _ in $(seq 1 20); do
+        found=$(xdotool search --onlyvisible --name "^$1\$" 2>&1)
+        grep -q '^X Error' <<<"$found" && continue
+        grep -E '^[0-9]+$' <<<"$found"
+        return
+    done
+    echo "xdotool met X errors in 20 searches in a row for $1" >&2
+    return 2
+}
 wait_window() { # title -> window id
     local w=""
     for _ in $(seq 1 150); do
-        w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)
+        w=$(visible_windows "$1" | tail -n 1 || true)
         [ -n "$w" ] && { echo "$w"; return 0; }
         sleep 0.1
     done
     return 1
 }
 wait_gone() {
+    local rc
     for _ in $(seq 1 50); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        rc=0
+        visible_windows "$1" >/dev/null || rc=$?
+        [ "$rc" = 1 ] && return 0
+        [ "$rc" = 2 ] && return 1
         sleep 0.1
     done
     return 1
@@ -173,7 +192,7 @@ control_point() {
 # A click on the control of the screen's window, shown now.   click_control SCREEN NAME [X Y]
 click_control() {
     local win at
-    win=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)
+    win=$(visible_windows "$1" | tail -n 1 || true)
     [ -n "$win" ] || fail "no window $1 to click $2 on"
     at=$(control_point "$@") || fail "no control $2 of $1"
     # shellcheck disable=SC2086 # x y

@@ -27,7 +27,7 @@ for _ in 1 2 3 4 5; do
     "$program" >/dev/null 2>&1 &
     p=$!
     for _ in $(seq 1 2000); do
-        xdotool search --onlyvisible --name "^Form1\$" >/dev/null 2>&1 && break
+        visible_windows Form1 >/dev/null && break
     done
     t1=$(date +%s%N)
     kill "$p" 2>/dev/null
@@ -65,7 +65,7 @@ active_is "$f1" || fail "Form1 did not become the active window"
 read -r w h <<<"$(size_of "$f1")"
 [ "$w" = 778 ] && [ "$h" = 571 ] || fail "Form1 is $w x $h"
 for t in Form2 Form3 Form4; do
-    ! xdotool search --onlyvisible --name "^$t\$" >/dev/null 2>&1 || fail "$t open at start"
+    ! visible_windows "$t" >/dev/null || fail "$t open at start"
 done
 settled_shot "$f1" e2e-form1 500 0 0 0 || fail "the welcome note shows no text"
 
@@ -159,7 +159,7 @@ active_is "$box" || fail "the message box did not take the focus"
 shot "$box" e2e-message
 xdotool key Return
 wait_gone "Curva di transizione" || fail "the message box did not close"
-! xdotool search --onlyvisible --name "^Form3\$" >/dev/null 2>&1 || fail "Form3 opened at ratio 0.51"
+! visible_windows Form3 >/dev/null || fail "Form3 opened at ratio 0.51"
 
 # The bar to its start (Home, with the focus that a click gives it), then one step right with the
 # arrow key, which steps once however long the program takes to see the key go up: 0.55.

@@ -51,7 +51,7 @@ round() {
     for _ in 1 2 3; do
         click_control Form1 Command1
         for _ in $(seq 1 50); do
-            f2=$(xdotool search --onlyvisible --name '^Form2$' 2>/dev/null | tail -n 1 || true)
+            f2=$(visible_windows Form2 | tail -n 1 || true)
             [ -n "$f2" ] && break 2
             sleep 0.1
         done
