@@ -22,7 +22,6 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -409,27 +408,17 @@ private slots:
         f.AF0 = 1e9;
         surface.clear();
         shell->lesson().Miocolor = 12;
-        bool sawProgress = false;
         bool closed = true;
         bool busyScreen = false, arrowOnProgress = false;
-        QTimer watch;
-        watch.setInterval(20);
-        connect(&watch, &QTimer::timeout, this, [&] {
-            ProgressWindow *progress = shell->progressWindow();
-            if (progress == nullptr || !progress->isVisible())
-                return;
-            watch.stop();
-            sawProgress = true;
+        const EscOnProgress esc(*shell, [&](ProgressWindow &progress) {
             busyScreen = f.ui()->cursor().shape() == Qt::WaitCursor &&
                          shell->form3().window()->cursor().shape() == Qt::WaitCursor;
-            arrowOnProgress = progress->cursor().shape() == Qt::ArrowCursor;
+            arrowOnProgress = progress.cursor().shape() == Qt::ArrowCursor;
             QTest::mouseClick(f.ui()->Command4, Qt::LeftButton);
             closed = f.ui()->close();
-            QTest::keyClick(progress, Qt::Key_Escape);
         });
-        watch.start();
         f.CALCOLA(surface, true);
-        QVERIFY(sawProgress);
+        QVERIFY(esc.pressed());
         QVERIFY(busyScreen);
         QVERIFY(arrowOnProgress);
         QCOMPARE(f.ui()->cursor().shape(), Qt::ArrowCursor);

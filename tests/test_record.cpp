@@ -237,20 +237,11 @@ private slots:
         longer.steps = 1000000000;
         shell->lesson().record.addTransition(walked.setting, longer, walked.colourIndex,
                                              std::nullopt);
-        QTimer watch;
-        watch.setInterval(20);
-        connect(&watch, &QTimer::timeout, this, [&] {
-            ProgressWindow *progress = shell->progressWindow();
-            if (progress != nullptr && progress->isVisible()) {
-                watch.stop();
-                QTest::keyClick(progress, Qt::Key_Escape);
-            }
-        });
-        watch.start();
+        const EscOnProgress esc(*shell);
         RasterSurface &raster = f.ui()->surface->raster();
         raster.setDevicePixelRatio(1.5);
         const QImage rescaled = f.ui()->surface->image();
-        QTRY_VERIFY_WITH_TIMEOUT(!watch.isActive() && shell->progressWindow() == nullptr, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(esc.pressed() && shell->progressWindow() == nullptr, 60000);
         settle();
         QCOMPARE(raster.devicePixelRatio(), qreal(1.5));
         QVERIFY(f.ui()->surface->image() == rescaled);
@@ -261,18 +252,9 @@ private slots:
     void aCancelledRunIsRecordedAsFarAsItWent() {
         Form4 &f = walkToPlot(*shell);
         setAlfa0(*shell, "1000000000");
-        QTimer watch;
-        watch.setInterval(20);
-        connect(&watch, &QTimer::timeout, this, [&] {
-            ProgressWindow *progress = shell->progressWindow();
-            if (progress != nullptr && progress->isVisible()) {
-                watch.stop();
-                QTest::keyClick(progress, Qt::Key_Escape);
-            }
-        });
-        watch.start();
+        const EscOnProgress esc(*shell);
         f.Form_Activate();
-        QVERIFY(!watch.isActive());
+        QVERIFY(esc.pressed());
         const PlotRecord::Entry &run = f.record().entries().back();
         QCOMPARE(run.kind, PlotRecord::Entry::Kind::Transition);
         QVERIFY(run.run.steps > 0 && run.run.steps < 1000000001);

@@ -5,7 +5,6 @@
 #include "screens/audiotrace.h"
 #include "screens/curvewalker.h"
 #include "screens/fieldreader.h"
-#include "screens/progresswindow.h"
 #include "surface/surfacewidget.h"
 #include "walk.h"
 
@@ -13,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 
 #include <cmath>
 
@@ -193,19 +191,11 @@ private slots:
         // A long run cancelled from its progress window.
         form4.setParallelFrom(1000);
         shell->form3().ui()->Text6->setText(QStringLiteral("1000000000"));
-        QTimer watch;
-        watch.setInterval(20);
-        connect(&watch, &QTimer::timeout, this, [&] {
-            ProgressWindow *progress = shell->progressWindow();
-            if (progress == nullptr || !progress->isVisible())
-                return;
-            watch.stop();
-            QTest::keyClick(progress, Qt::Key_Escape);
-        });
         QTest::mouseClick(shell->form3().ui()->Command2, Qt::LeftButton);
         settle();
-        watch.start();
+        const EscOnProgress esc(*shell);
         QTest::mouseClick(form4.ui()->Command2, Qt::LeftButton);
+        QVERIFY(esc.pressed());
         const std::uint64_t reached = lastRun(form4).steps;
         QVERIFY(reached > 0 && reached < 1000000001);
         const QString cancelled =

@@ -6,6 +6,7 @@
 #include "screens/form2.h"
 #include "screens/form3.h"
 #include "screens/form4.h"
+#include "screens/progresswindow.h"
 #include "support.h"
 
 #include <QApplication>
@@ -14,7 +15,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 // Walks through the screens as a user would, clicking their buttons.
@@ -64,6 +67,36 @@ inline QList<QWidget *> tabChain(qsizetype count) {
     }
     return chain;
 }
+
+// Presses Esc on the shell's progress window as soon as it shows, once, after `meanwhile` has run
+// with the window shown. Made before the run starts; the run's own event loop turns its timer.
+class EscOnProgress {
+public:
+    explicit EscOnProgress(Shell &shell, std::function<void(ProgressWindow &)> meanwhile = {})
+        : shell_(shell), meanwhile_(std::move(meanwhile)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { pressWhenShown(); });
+        timer_.start();
+    }
+    bool pressed() const { return pressed_; }
+
+private:
+    void pressWhenShown() {
+        ProgressWindow *progress = shell_.progressWindow();
+        if (progress == nullptr || !progress->isVisible())
+            return;
+        timer_.stop();
+        pressed_ = true;
+        if (meanwhile_)
+            meanwhile_(*progress);
+        QTest::keyClick(progress, Qt::Key_Escape);
+    }
+
+    Shell &shell_;
+    std::function<void(ProgressWindow &)> meanwhile_;
+    QTimer timer_;
+    bool pressed_ = false;
+};
 
 // A fresh shell for each test, its messages recorded, numbers read the Italian way.
 struct ShellFixture {
