@@ -689,8 +689,9 @@ private slots:
         QTest::mouseClick(w->Command4, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(countColour(onScreen(w), paletteColour(3)) > 100, kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(countColour(onScreen(w), paletteColour(4)) > 100, kTimeout);
-        // Minimized and restored, Form4 still takes the user's clicks: "RIPRENDI" clicked.
-        if (desktop() != "weston") {
+        // Minimized and restored, Form4 still takes the user's clicks: "RIPRENDI" clicked. A
+        // window manager that keeps no minimized windows (Weston, the tiling ones) leaves it shown.
+        if (minimizes()) {
             wm("xdotool", {"windowminimize", "--sync", id(w)});
             QTRY_VERIFY_WITH_TIMEOUT(minimized(w), kTimeout);
             activate(w);
