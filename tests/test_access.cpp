@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/translations.h"
 #include "screens/fieldedit.h"
+#include "screens/wrapbutton.h"
 #include "surface/surfacewidget.h"
 #include "walk.h"
 
 #include <QAccessible>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyleOptionButton>
 
 // The keyboard and a screen reader's view of the screens, and Qt's own texts in Italian.
 class AccessTest : public QObject, ShellFixture {
@@ -17,6 +21,39 @@ class AccessTest : public QObject, ShellFixture {
     static QString accessible(QWidget *w, QAccessible::Text kind) {
         QAccessibleInterface *i = QAccessible::queryAccessibleInterface(w);
         return i != nullptr ? i->text(kind) : QString();
+    }
+
+    // The captions of the window's labels, buttons and frames that do not fit the place they are
+    // drawn in, each as "name: text".
+    static QStringList cutCaptions(QWidget *window) {
+        QStringList cut;
+        auto fits = [](const QWidget *w, const QRect &area, int flags, const QString &text) {
+            return area.contains(w->fontMetrics().boundingRect(area, flags, text));
+        };
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            if (!fits(label, label->contentsRect(), flags, label->text()))
+                cut << label->objectName() + QStringLiteral(": ") + label->text();
+        }
+        for (const QPushButton *button : window->findChildren<QPushButton *>()) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            QRect area =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            int flags = Qt::AlignCenter;
+            if (qobject_cast<const WrapButton *>(button) != nullptr) {
+                area.adjust(2, 0, -2, 0);
+                flags |= Qt::TextWordWrap;
+            }
+            if (!fits(button, area, flags, button->text()))
+                cut << button->objectName() + QStringLiteral(": ") + button->text();
+        }
+        for (const QGroupBox *frame : window->findChildren<QGroupBox *>()) {
+            if (!fits(frame, frame->rect(), Qt::AlignLeft | Qt::AlignTop, frame->title()))
+                cut << frame->objectName() + QStringLiteral(": ") + frame->title();
+        }
+        return cut;
     }
 
 private slots:
@@ -236,6 +273,42 @@ private slots:
         const QImage ring = button->grab().toImage();
         button->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
         QVERIFY(button->grab().toImage() != ring);
+    }
+
+    // No caption is cut at a desktop's larger fonts: the screens keep their own font, whether
+    // the application font is set before they are made or, as a theme such as qt6ct does, while
+    // they show.
+    void captionsFitAtLargerDesktopFonts() {
+        const QFont original = QApplication::font();
+        const std::function<QWidget *()> screens[] = {
+            [this] {
+                shell->start();
+                settle();
+                return shell->form1().window();
+            },
+            [this] { return walkToCalibration(*shell).window(); },
+            [this] { return walkToParameters(*shell).window(); },
+            [this] { return walkToPlot(*shell).window(); },
+        };
+        for (double points : {10.0, 12.0, 14.0}) {
+            QFont desktop(QStringLiteral("DejaVu Sans"));
+            desktop.setPointSizeF(points);
+            for (const auto &open : screens) {
+                QApplication::setFont(desktop);
+                makeShell();
+                QWidget *window = open();
+                QVERIFY(window != nullptr && window->isVisible());
+                QString cut = cutCaptions(window).join(QStringLiteral("; "));
+                QVERIFY2(cut.isEmpty(), qPrintable(cut));
+                desktop.setPointSizeF(points + 2);
+                QApplication::setFont(desktop);
+                settle();
+                cut = cutCaptions(window).join(QStringLiteral("; "));
+                QVERIFY2(cut.isEmpty(), qPrintable(cut));
+                desktop.setPointSizeF(points);
+            }
+        }
+        QApplication::setFont(original);
     }
 
     // A screen is a window with its title to a reader; its note is reached by Tab after its
