@@ -118,6 +118,33 @@ private slots:
         QVERIFY(messages->texts.isEmpty());
     }
 
+    // Form4 opens on RIPRENDI: an Enter more than the plot needed brings the parameters back and
+    // ends nothing; ESCI is still first in the Tab order, reached by Shift+Tab, and ends it.
+    void anEnterTooManyOnThePlotEndsNothing() {
+        int ended = 0;
+        makeShell([&ended] { ++ended; });
+        Form3 &form3 = walkToParameters(*shell);
+        form3.ui()->Command2->setFocus();
+        QTest::keyClick(form3.ui()->Command2, Qt::Key_Return);
+        settle();
+        Form4Window *w = shell->form4().ui();
+        QVERIFY(w != nullptr && w->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w->Command1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        QCOMPARE(ended, 0);
+        QVERIFY(isActive(form3.ui()));
+        QTest::keyClick(form3.ui()->Command2, Qt::Key_Return);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), w->Command1);
+        QTest::keyClick(w->Command1, Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), w->Command3);
+        QTest::keyClick(w->Command3, Qt::Key_Return);
+        settle();
+        QCOMPARE(ended, 1);
+    }
+
     // The bar's value, for a screen reader, is the ratio the value box shows; set from there, it
     // moves the bar as a click would.
     void theBarsValueIsTheRatio() {

@@ -247,9 +247,9 @@ wait_for("the drawing described after the first plot",
          lambda: drawing("Ellisse A di semiassi 20 e 10", "O′ (30; 20)", "ALFA0 90",
                          "ALFA1 145", "ALFAn 270", "Una curva di transizione",
                          "senza linee di livello"))
-wait_for("ESCI focused on Form4", lambda: focused("Form4", "ESCI"))
+wait_for("RIPRENDI focused on Form4", lambda: focused("Form4", "RIPRENDI"))
 events.clear()
-keys("Tab", "Tab", "Tab")
+keys("Tab")
 wait_for("level-line button focused", lambda: focused("Form4", "Traccia linee di LIVELLO"))
 keys("Return")
 wait_for("the drawing described with two curves and level lines",

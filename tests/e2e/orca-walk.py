@@ -158,10 +158,15 @@ keys("shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab")
 hear("AVANTI focused again", r"^AVANTI ")
 keys("Return")
 
-# Form4: the plot announced wherever the focus is, then the drawing reached by Tab and walked.
+# Form4: the plot announced and RIPRENDI focused, in either order, then the drawing reached by
+# Tab and walked.
 hear("Form4's title", r"^Form4")
+opened = heard
 plot = hear("the plot announced", r"Grafico tracciato\. Curva di transizione di 91 passi")
-keys("Tab", "Tab", "Tab", "Tab", "Tab", "Tab")
+after_plot, heard = heard, opened
+hear("RIPRENDI focused on Form4", r"^RIPRENDI ")
+heard = max(heard, after_plot)
+keys("Tab", "Tab", "Tab", "Tab")
 hear("the drawing focused", r"^Grafico ")
 keys("Right")
 p0 = hear("the curve's start", r"Passo 0 di 90: x 20,03, y 0,3991\.")
