@@ -164,11 +164,21 @@ private slots:
                                 ->attributeValue(QAccessible::Attribute::Custom)
                                 .value<Attributes>();
         QCOMPARE(custom.value(QStringLiteral("valuetext")), QStringLiteral("0,55"));
+#else
+        // Before, a spin button whose text is the value as the screen writes it.
+        QCOMPARE(bar->role(), QAccessible::SpinBox);
+        QAccessibleTextInterface *shown = bar->textInterface();
+        QVERIFY(shown != nullptr);
+        QCOMPARE(shown->text(0, shown->characterCount()), QStringLiteral("0,55"));
+        QCOMPARE(shown->selectionCount(), 0);
 #endif
         bar->valueInterface()->setCurrentValue(0.61);
         QCOMPARE(form2.ui()->HScroll1->value(), 5);
         QCOMPARE(form2.ui()->Text1->text(), QStringLiteral("0,61"));
         QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("0,61"));
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        QCOMPARE(shown->text(0, shown->characterCount()), QStringLiteral("0,61"));
+#endif
     }
 
     // A field's text is one run from its first character to its last, whatever the offset asked

@@ -188,6 +188,18 @@ wait_for("the bar at 0.55", lambda: abs(value_of("Form2", BAR) - 0.55) < 1e-9)
 wait_for("the value box at 0,55", lambda: text_of(control("Form2", "Rapporto scelto")) == "0,55")
 wait_for("the bar's new value announced", lambda: announced(VALUE, BAR))
 
+
+def bar_text():
+    """The bar's value as the screen writes it: a scroll bar's "valuetext" where the bridge
+    exports attributes, else a spin button's text."""
+    node = control("Form2", BAR)
+    if node.get_role() == Atspi.Role.SPIN_BUTTON:
+        return text_of(node)
+    return (node.get_attributes() or {}).get("valuetext")
+
+
+wait_for("the bar's value text 0,55", lambda: bar_text() == "0,55")
+
 # Enter on the bar presses no button: the key after it is handled and no Form3 has come.
 keys("Return", "Right")
 wait_for("the bar at 0.57", lambda: abs(value_of("Form2", BAR) - 0.57) < 1e-9)

@@ -129,13 +129,14 @@ hear("Form1's title", r"^Form1", timeout=40)
 hear("AVANTI focused on Form1", r"^AVANTI ")
 keys("Return")
 
-# Form2: the bar a step on from 0,51 is 0,55, and the value box says so whole. From Qt 6.8 the bar's
-# value text reaches Orca (its "valuetext"); before, Qt's bridge has no way to give it, and Orca
-# speaks the number in its own form ("0.55").
+# Form2: the bar a step on from 0,51 is 0,55, and the value box says so whole. The bar's value
+# text reaches Orca: from Qt 6.8 as its "valuetext", before as the text of a spin button; Orca's
+# own form of the number would be "0.55".
 hear("Form2's title", r"^Form2")
 hear("the bar focused", r"^Rapporto tra altezza e larghezza della figura di prova ")
 keys("Right")
-bar = hear("the bar at 0,55", r"^0,55$" if qt >= (6, 8) else r"^0[,.]55$")
+bar = hear("the bar at 0,55", r"^0,55$")
+never_said("the bar in Orca's own form", r"0\.55")
 keys("Tab")
 field = hear("the value box read whole", r"^0,55 ")
 never_said("the value box read a character short", r"^0,5 ")
