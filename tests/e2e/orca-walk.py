@@ -106,10 +106,26 @@ def keys(*names):
     subprocess.run(["xdotool", "key", "--delay", "80", *names], check=True)
 
 
+def own_processes():
+    """Orca will not start while another Orca of the same user runs anywhere on the machine (it
+    looks for processes named orca), though this one has an X display and buses of its own: a
+    walk beside another would fail. In a process namespace of its own Orca sees only itself, and
+    it is ended with what it started. Where no namespace can be made, Orca runs as it is."""
+    command = ["unshare", "--pid", "--mount-proc", "--kill-child=SIGTERM"]
+    if os.getuid() != 0:
+        command.insert(1, "--map-current-user")
+    try:
+        made = subprocess.run(command + ["true"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+    except FileNotFoundError:
+        made = False
+    return command if made else []
+
+
 env = dict(os.environ, LANG="it_IT.UTF-8", LANGUAGE="it", LC_ALL="")
 os.makedirs(os.path.join(folder, "prefs"), exist_ok=True)
 # Orca writes each utterance to its debug file, whether a speech server speaks it or not.
-orca = subprocess.Popen(["orca", "-u", os.path.join(folder, "prefs"),
+orca = subprocess.Popen(own_processes() + ["orca", "-u", os.path.join(folder, "prefs"),
                          "--debug-file", os.ttyname(slave)],
                         stdin=subprocess.DEVNULL,
                         stdout=open(os.path.join(folder, "orca.log"), "wb"),
