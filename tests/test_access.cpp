@@ -314,9 +314,14 @@ private slots:
 
     // No caption is cut at a desktop's larger fonts: the screens keep their own font, whether
     // the application font is set before they are made or, as a theme such as qt6ct does, while
-    // they show.
+    // they show, and whether it is one font or, as some themes give, one for each kind of control.
     void captionsFitAtLargerDesktopFonts() {
         const QFont original = QApplication::font();
+        auto setDesktopFont = [](const QFont &font) {
+            QApplication::setFont(font);
+            for (const char *kind : {"QLabel", "QPushButton", "QGroupBox", "QLineEdit"})
+                QApplication::setFont(font, kind);
+        };
         const std::function<QWidget *()> screens[] = {
             [this] {
                 shell->start();
@@ -338,7 +343,7 @@ private slots:
                 QString cut = cutCaptions(window).join(QStringLiteral("; "));
                 QVERIFY2(cut.isEmpty(), qPrintable(cut));
                 desktop.setPointSizeF(points + 2);
-                QApplication::setFont(desktop);
+                setDesktopFont(desktop);
                 settle();
                 cut = cutCaptions(window).join(QStringLiteral("; "));
                 QVERIFY2(cut.isEmpty(), qPrintable(cut));
