@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/translations.h"
 #include "screens/fieldedit.h"
+#include "screens/wrapbutton.h"
 #include "surface/surfacewidget.h"
 #include "walk.h"
 
 #include <QAccessible>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyleOptionButton>
 
 // The keyboard and a screen reader's view of the screens, and Qt's own texts in Italian.
 class AccessTest : public QObject, ShellFixture {
@@ -17,6 +21,39 @@ class AccessTest : public QObject, ShellFixture {
     static QString accessible(QWidget *w, QAccessible::Text kind) {
         QAccessibleInterface *i = QAccessible::queryAccessibleInterface(w);
         return i != nullptr ? i->text(kind) : QString();
+    }
+
+    // The captions of the window's labels, buttons and frames that do not fit the place they are
+    // drawn in, each as "name: text".
+    static QStringList cutCaptions(QWidget *window) {
+        QStringList cut;
+        auto fits = [](const QWidget *w, const QRect &area, int flags, const QString &text) {
+            return area.contains(w->fontMetrics().boundingRect(area, flags, text));
+        };
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            if (!fits(label, label->contentsRect(), flags, label->text()))
+                cut << label->objectName() + QStringLiteral(": ") + label->text();
+        }
+        for (const QPushButton *button : window->findChildren<QPushButton *>()) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            QRect area =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            int flags = Qt::AlignCenter;
+            if (qobject_cast<const WrapButton *>(button) != nullptr) {
+                area.adjust(2, 0, -2, 0);
+                flags |= Qt::TextWordWrap;
+            }
+            if (!fits(button, area, flags, button->text()))
+                cut << button->objectName() + QStringLiteral(": ") + button->text();
+        }
+        for (const QGroupBox *frame : window->findChildren<QGroupBox *>()) {
+            if (!fits(frame, frame->rect(), Qt::AlignLeft | Qt::AlignTop, frame->title()))
+                cut << frame->objectName() + QStringLiteral(": ") + frame->title();
+        }
+        return cut;
     }
 
 private slots:
@@ -81,6 +118,33 @@ private slots:
         QVERIFY(messages->texts.isEmpty());
     }
 
+    // Form4 opens on RIPRENDI: an Enter more than the plot needed brings the parameters back and
+    // ends nothing; ESCI is still first in the Tab order, reached by Shift+Tab, and ends it.
+    void anEnterTooManyOnThePlotEndsNothing() {
+        int ended = 0;
+        makeShell([&ended] { ++ended; });
+        Form3 &form3 = walkToParameters(*shell);
+        form3.ui()->Command2->setFocus();
+        QTest::keyClick(form3.ui()->Command2, Qt::Key_Return);
+        settle();
+        Form4Window *w = shell->form4().ui();
+        QVERIFY(w != nullptr && w->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w->Command1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        QCOMPARE(ended, 0);
+        QVERIFY(isActive(form3.ui()));
+        QTest::keyClick(form3.ui()->Command2, Qt::Key_Return);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), w->Command1);
+        QTest::keyClick(w->Command1, Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), w->Command3);
+        QTest::keyClick(w->Command3, Qt::Key_Return);
+        settle();
+        QCOMPARE(ended, 1);
+    }
+
     // The bar's value, for a screen reader, is the ratio the value box shows; set from there, it
     // moves the bar as a click would.
     void theBarsValueIsTheRatio() {
@@ -100,11 +164,21 @@ private slots:
                                 ->attributeValue(QAccessible::Attribute::Custom)
                                 .value<Attributes>();
         QCOMPARE(custom.value(QStringLiteral("valuetext")), QStringLiteral("0,55"));
+#else
+        // Before, a spin button whose text is the value as the screen writes it.
+        QCOMPARE(bar->role(), QAccessible::SpinBox);
+        QAccessibleTextInterface *shown = bar->textInterface();
+        QVERIFY(shown != nullptr);
+        QCOMPARE(shown->text(0, shown->characterCount()), QStringLiteral("0,55"));
+        QCOMPARE(shown->selectionCount(), 0);
 #endif
         bar->valueInterface()->setCurrentValue(0.61);
         QCOMPARE(form2.ui()->HScroll1->value(), 5);
         QCOMPARE(form2.ui()->Text1->text(), QStringLiteral("0,61"));
         QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("0,61"));
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        QCOMPARE(shown->text(0, shown->characterCount()), QStringLiteral("0,61"));
+#endif
     }
 
     // A field's text is one run from its first character to its last, whatever the offset asked
@@ -236,6 +310,47 @@ private slots:
         const QImage ring = button->grab().toImage();
         button->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
         QVERIFY(button->grab().toImage() != ring);
+    }
+
+    // No caption is cut at a desktop's larger fonts: the screens keep their own font, whether
+    // the application font is set before they are made or, as a theme such as qt6ct does, while
+    // they show, and whether it is one font or, as some themes give, one for each kind of control.
+    void captionsFitAtLargerDesktopFonts() {
+        const QFont original = QApplication::font();
+        auto setDesktopFont = [](const QFont &font) {
+            QApplication::setFont(font);
+            for (const char *kind : {"QLabel", "QPushButton", "QGroupBox", "QLineEdit"})
+                QApplication::setFont(font, kind);
+        };
+        const std::function<QWidget *()> screens[] = {
+            [this] {
+                shell->start();
+                settle();
+                return shell->form1().window();
+            },
+            [this] { return walkToCalibration(*shell).window(); },
+            [this] { return walkToParameters(*shell).window(); },
+            [this] { return walkToPlot(*shell).window(); },
+        };
+        for (double points : {10.0, 12.0, 14.0}) {
+            QFont desktop(QStringLiteral("DejaVu Sans"));
+            desktop.setPointSizeF(points);
+            for (const auto &open : screens) {
+                QApplication::setFont(desktop);
+                makeShell();
+                QWidget *window = open();
+                QVERIFY(window != nullptr && window->isVisible());
+                QString cut = cutCaptions(window).join(QStringLiteral("; "));
+                QVERIFY2(cut.isEmpty(), qPrintable(cut));
+                desktop.setPointSizeF(points + 2);
+                setDesktopFont(desktop);
+                settle();
+                cut = cutCaptions(window).join(QStringLiteral("; "));
+                QVERIFY2(cut.isEmpty(), qPrintable(cut));
+                desktop.setPointSizeF(points);
+            }
+        }
+        QApplication::setFont(original);
     }
 
     // A screen is a window with its title to a reader; its note is reached by Tab after its

@@ -442,9 +442,9 @@ private slots:
         QCOMPARE(w->childAt(ox->geometry().center()), ox);
         QCOMPARE(w->childAt(w->Text1->geometry().center()), w->Text1);
         QCOMPARE(w->childAt(w->Command4->geometry().center()), w->Command4);
-        QCOMPARE(QApplication::focusWidget(), w->Command3);
-        const QList<QWidget *> chain = {w->Command3, w->Command2, w->Command1,
-                                        w->Command4, w->Text2,    w->Text1};
+        QCOMPARE(QApplication::focusWidget(), w->Command1);
+        const QList<QWidget *> chain = {w->Command1, w->Command4, w->Text2,    w->Text1,
+                                        w->surface,  w->Command3, w->Command2, w->Command1};
         QCOMPARE(tabChain(chain.size()), chain);
     }
 };

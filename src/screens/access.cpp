@@ -19,15 +19,26 @@ namespace {
 // The calibration bar: its value is the ratio it sets, its value text the ratio as the screen's
 // value box writes it ("0,55"). Orca speaks a value as Python writes a number ("0.55") unless the
 // object has a "valuetext" attribute; Qt's bridge exports attributes from Qt 6.8.
-class BarAccessible : public QAccessibleWidget,
-                      public QAccessibleValueInterface
+//
+// Before Qt 6.8 the bar is a spin button to a reader, with its value text as its text: it is
+// stepped as one, by the arrow keys, and for a spin button Orca speaks the text it shows before
+// its own form of the number, on the focus and on every change.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    ,
+constexpr QAccessible::Role kBarRole = QAccessible::ScrollBar;
+#else
+constexpr QAccessible::Role kBarRole = QAccessible::SpinBox;
+#endif
+
+class BarAccessible : public QAccessibleWidget,
+                      public QAccessibleValueInterface,
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
                       public QAccessibleAttributesInterface
+#else
+                      public QAccessibleTextInterface
 #endif
 {
 public:
-    explicit BarAccessible(CalibrationBar *bar) : QAccessibleWidget(bar, QAccessible::ScrollBar) {}
+    explicit BarAccessible(CalibrationBar *bar) : QAccessibleWidget(bar, kBarRole) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
@@ -40,6 +51,9 @@ public:
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
         if (t == QAccessible::AttributesInterface)
             return static_cast<QAccessibleAttributesInterface *>(this);
+#else
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
 #endif
         return QAccessibleWidget::interface_cast(t);
     }
@@ -51,8 +65,42 @@ public:
     QVariant attributeValue(QAccessible::Attribute key) const override {
         if (key != QAccessible::Attribute::Custom)
             return {};
-        return QVariant::fromValue(
-            QHash<QString, QString>{{QStringLiteral("valuetext"), bar()->shownText()}});
+        return QVariant::fromValue(QHash<QString, QString>{
+            { QStringLiteral("valuetext"),
+              bar()->shownText() }});
+    }
+#else
+    // The value text, read only, without a selection, the caret after its last character.
+    QString text(int start, int end) const override {
+        return bar()->shownText().mid(start, end - start);
+    }
+    int characterCount() const override {
+        return int(bar()->shownText().size());
+    }
+    int cursorPosition() const override {
+        return characterCount();
+    }
+    void setCursorPosition(int) override {}
+    void selection(int, int *start, int *end) const override {
+        *start = *end = 0;
+    }
+    int selectionCount() const override {
+        return 0;
+    }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override {
+        return {};
+    }
+    int offsetAtPoint(const QPoint &) const override {
+        return -1;
+    }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *start, int *end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
     }
 #endif
 

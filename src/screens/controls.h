@@ -68,10 +68,16 @@ inline QFont titleFont(bool bold) {
     return sansSerif(13.5, bold);
 }
 
-// Controls without a font of their own use the small dialog font of that layout; wider desktop
-// fonts would cut the captions short.
+// The small dialog font of that layout, which controls without a font of their own use.
+inline QFont dialogFont() {
+    return sansSerif(8);
+}
+
+// Qt's own dialogs and message boxes start with it too. A desktop's theme may set its own
+// application font later (qt6ct does, once the event loop runs), so the screens do not rely on
+// this: each holds the dialog font itself, and their captions keep the room they are laid out in.
 inline void useDialogFont() {
-    QApplication::setFont(sansSerif(8));
+    QApplication::setFont(dialogFont());
 }
 
 inline void paintRed(QLabel *label) {

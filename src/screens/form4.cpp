@@ -117,7 +117,10 @@ QWidget *Form4::createWindow() {
         menu.addAction(trace);
         menu.exec(w->surface->mapToGlobal(at));
     });
-    w->Command3->setFocus();
+    // The screen opens on RIPRENDI, the way on to the next plot: an Enter more than needed on
+    // the screen before brings the parameters back, where ESCI, first in the Tab order, would
+    // end the program and its picture.
+    w->Command1->setFocus();
     return w;
 }
 

@@ -26,6 +26,7 @@ protected:
 
 } // namespace
 
+#include "screens/controls.h"
 #include "screens/screenhost.h"
 #include "surface/surfacewidget.h"
 
@@ -54,6 +55,9 @@ void Screen::prepareTopLevel(QWidget *window, QSize clientArea) const {
     // The focus ring shows from the moment the screen opens, not only after the first Tab: a
     // keyboard user sees which button Enter presses. Qt takes the mark off as it shows the window.
     window->installEventFilter(new FocusShownFromStart(window));
+    // The window's own font, which its controls inherit, whatever application font a desktop
+    // sets: a larger one would cut their captions short in their fixed places.
+    window->setFont(dialogFont());
     window->setWindowTitle(name());
     window->resize(clientArea);
 }

@@ -188,6 +188,18 @@ wait_for("the bar at 0.55", lambda: abs(value_of("Form2", BAR) - 0.55) < 1e-9)
 wait_for("the value box at 0,55", lambda: text_of(control("Form2", "Rapporto scelto")) == "0,55")
 wait_for("the bar's new value announced", lambda: announced(VALUE, BAR))
 
+
+def bar_text():
+    """The bar's value as the screen writes it: a scroll bar's "valuetext" where the bridge
+    exports attributes, else a spin button's text."""
+    node = control("Form2", BAR)
+    if node.get_role() == Atspi.Role.SPIN_BUTTON:
+        return text_of(node)
+    return (node.get_attributes() or {}).get("valuetext")
+
+
+wait_for("the bar's value text 0,55", lambda: bar_text() == "0,55")
+
 # Enter on the bar presses no button: the key after it is handled and no Form3 has come.
 keys("Return", "Right")
 wait_for("the bar at 0.57", lambda: abs(value_of("Form2", BAR) - 0.57) < 1e-9)
@@ -247,9 +259,9 @@ wait_for("the drawing described after the first plot",
          lambda: drawing("Ellisse A di semiassi 20 e 10", "O′ (30; 20)", "ALFA0 90",
                          "ALFA1 145", "ALFAn 270", "Una curva di transizione",
                          "senza linee di livello"))
-wait_for("ESCI focused on Form4", lambda: focused("Form4", "ESCI"))
+wait_for("RIPRENDI focused on Form4", lambda: focused("Form4", "RIPRENDI"))
 events.clear()
-keys("Tab", "Tab", "Tab")
+keys("Tab")
 wait_for("level-line button focused", lambda: focused("Form4", "Traccia linee di LIVELLO"))
 keys("Return")
 wait_for("the drawing described with two curves and level lines",

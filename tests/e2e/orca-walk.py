@@ -106,10 +106,26 @@ def keys(*names):
     subprocess.run(["xdotool", "key", "--delay", "80", *names], check=True)
 
 
+def own_processes():
+    """Orca will not start while another Orca of the same user runs anywhere on the machine (it
+    looks for processes named orca), though this one has an X display and buses of its own: a
+    walk beside another would fail. In a process namespace of its own Orca sees only itself, and
+    it is ended with what it started. Where no namespace can be made, Orca runs as it is."""
+    command = ["unshare", "--pid", "--mount-proc", "--kill-child=SIGTERM"]
+    if os.getuid() != 0:
+        command.insert(1, "--map-current-user")
+    try:
+        made = subprocess.run(command + ["true"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+    except FileNotFoundError:
+        made = False
+    return command if made else []
+
+
 env = dict(os.environ, LANG="it_IT.UTF-8", LANGUAGE="it", LC_ALL="")
 os.makedirs(os.path.join(folder, "prefs"), exist_ok=True)
 # Orca writes each utterance to its debug file, whether a speech server speaks it or not.
-orca = subprocess.Popen(["orca", "-u", os.path.join(folder, "prefs"),
+orca = subprocess.Popen(own_processes() + ["orca", "-u", os.path.join(folder, "prefs"),
                          "--debug-file", os.ttyname(slave)],
                         stdin=subprocess.DEVNULL,
                         stdout=open(os.path.join(folder, "orca.log"), "wb"),
@@ -129,13 +145,14 @@ hear("Form1's title", r"^Form1", timeout=40)
 hear("AVANTI focused on Form1", r"^AVANTI ")
 keys("Return")
 
-# Form2: the bar a step on from 0,51 is 0,55, and the value box says so whole. From Qt 6.8 the bar's
-# value text reaches Orca (its "valuetext"); before, Qt's bridge has no way to give it, and Orca
-# speaks the number in its own form ("0.55").
+# Form2: the bar a step on from 0,51 is 0,55, and the value box says so whole. The bar's value
+# text reaches Orca: from Qt 6.8 as its "valuetext", before as the text of a spin button; Orca's
+# own form of the number would be "0.55".
 hear("Form2's title", r"^Form2")
 hear("the bar focused", r"^Rapporto tra altezza e larghezza della figura di prova ")
 keys("Right")
-bar = hear("the bar at 0,55", r"^0,55$" if qt >= (6, 8) else r"^0[,.]55$")
+bar = hear("the bar at 0,55", r"^0,55$")
+never_said("the bar in Orca's own form", r"0\.55")
 keys("Tab")
 field = hear("the value box read whole", r"^0,55 ")
 never_said("the value box read a character short", r"^0,5 ")
@@ -158,10 +175,15 @@ keys("shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab")
 hear("AVANTI focused again", r"^AVANTI ")
 keys("Return")
 
-# Form4: the plot announced wherever the focus is, then the drawing reached by Tab and walked.
+# Form4: the plot announced and RIPRENDI focused, in either order, then the drawing reached by
+# Tab and walked.
 hear("Form4's title", r"^Form4")
+opened = heard
 plot = hear("the plot announced", r"Grafico tracciato\. Curva di transizione di 91 passi")
-keys("Tab", "Tab", "Tab", "Tab", "Tab", "Tab")
+after_plot, heard = heard, opened
+hear("RIPRENDI focused on Form4", r"^RIPRENDI ")
+heard = max(heard, after_plot)
+keys("Tab", "Tab", "Tab", "Tab")
 hear("the drawing focused", r"^Grafico ")
 keys("Right")
 p0 = hear("the curve's start", r"Passo 0 di 90: x 20,03, y 0,3991\.")
