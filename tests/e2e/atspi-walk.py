@@ -5,7 +5,6 @@ what a screen reader is told: names, values, descriptions, states and the events
 their changes. Every wait is on a condition. The program is started here, once the events are
 listened for, so that none it sends at its start is missed; it is ended when the walk ends.
   atspi-walk.py LOG COMMAND..."""
-import atexit
 import subprocess
 import sys
 import time
@@ -14,6 +13,8 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+from walkend import ended_at_exit  # noqa: E402
 
 events = []
 
@@ -32,20 +33,7 @@ GLib.timeout_add(50, lambda: True)  # the loop below wakes at least this often
 
 with open(sys.argv[1], "wb") as log:
     program = subprocess.Popen(sys.argv[2:], stdout=log, stderr=subprocess.STDOUT)
-PID = program.pid
-
-
-def end_program():
-    if program.poll() is None:
-        program.terminate()
-        try:
-            program.wait(10)
-        except subprocess.TimeoutExpired:
-            program.kill()
-            program.wait()
-
-
-atexit.register(end_program)
+PID = ended_at_exit(program).pid
 
 
 def fail(what):

@@ -6,7 +6,6 @@ that output to a file in blocks, so the last lines would wait in its buffer: it 
 terminal instead, which it writes line by line, and the walk reads it as it comes (and keeps it
 in FOLDER/orca.out). Every wait is on an utterance. Orca and the program are ended when the walk
 ends.   orca-walk.py FOLDER PROGRAM QT_VERSION"""
-import atexit
 import os
 import re
 import subprocess
@@ -15,24 +14,11 @@ import threading
 import time
 import tty
 
+from walkend import ended_at_exit
+
 folder, program = sys.argv[1], sys.argv[2]
 qt = tuple(int(n) for n in (sys.argv[3] if len(sys.argv) > 3 else "0").split(".")[:2])
 debug = os.path.join(folder, "orca.out")
-children = []
-
-
-def end_children():
-    for child in reversed(children):
-        if child.poll() is None:
-            child.terminate()
-            try:
-                child.wait(10)
-            except subprocess.TimeoutExpired:
-                child.kill()
-                child.wait()
-
-
-atexit.register(end_children)
 
 
 def fail(what):
@@ -130,7 +116,7 @@ orca = subprocess.Popen(own_processes() + ["orca", "-u", os.path.join(folder, "p
                         stdin=subprocess.DEVNULL,
                         stdout=open(os.path.join(folder, "orca.log"), "wb"),
                         stderr=subprocess.STDOUT, env=env)
-children.append(orca)
+ended_at_exit(orca)
 # Orca says it is on once it listens; a loaded machine can take many times an idle one's seconds.
 hear("Orca started", r"^Lettore schermo attivo|^Screen reader on", timeout=40)
 
@@ -138,7 +124,7 @@ prog = subprocess.Popen(["env", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", program],
                         stdin=subprocess.DEVNULL,
                         stdout=open(os.path.join(folder, "program.log"), "wb"),
                         stderr=subprocess.STDOUT, env=env)
-children.append(prog)
+ended_at_exit(prog)
 
 # Form1: the window by its title, then its focused button.
 hear("Form1's title", r"^Form1", timeout=40)
