@@ -92,6 +92,10 @@ struct TransitionRun::Chunk {
     Dot *raw = nullptr, *sorted = nullptr;
     std::uint32_t *rawOrder = nullptr, *sortedOrder = nullptr;
     Line *lines = nullptr;
+    // The level lines made ready to be traced, clipped once for all the bands they cross: every
+    // fifth from readyFirst, those drawn if every step before the chunk's is plotted.
+    LineRasterizer::Prepared *ready = nullptr;
+    std::uint32_t readyFirst = 0;
     const Dot *dots = nullptr; // raw or sorted
     const std::uint32_t *order = nullptr;
     std::vector<std::uint32_t> bandStart, filled;
@@ -110,9 +114,8 @@ struct TransitionRun::Batch {
     std::uint64_t end = 0;                 // the step after its last
     std::uint64_t plottedEnd = 0;          // the run's plotted points up to it
     double endE1 = 0;
-    // What each row cost to draw, and of that the level lines (as differences from the row
-    // above while a band is drawn).
-    std::vector<std::uint32_t> cost, lineCost;
+    // What each row cost to draw.
+    std::vector<std::uint32_t> cost;
     std::vector<int> bandTop;          // bands + 1 rows
     std::vector<std::uint16_t> bandOf; // each row's band
 };
@@ -128,7 +131,8 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
     // A dot is in two bands at most, as a band is as high as a dot at least.
     std::size_t perSlot = C * sizeof(Dot) * 3 + 3 * 64;
     if (setup_.levelLines)
-        perSlot += C * (3 * sizeof(std::uint32_t) + sizeof(Line)) + 3 * 64;
+        perSlot += C * (3 * sizeof(std::uint32_t) + sizeof(Line)) +
+                   (C / 5 + 1) * sizeof(LineRasterizer::Prepared) + 4 * 64;
     buffers_ = std::make_unique<Buffers>(perSlot * slotCount);
     chunks_.resize(slotCount);
     for (Chunk &c : chunks_) {
@@ -138,6 +142,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
             c.rawOrder = buffers_->take<std::uint32_t>(C);
             c.sortedOrder = buffers_->take<std::uint32_t>(2 * C);
             c.lines = buffers_->take<Line>(C);
+            c.ready = buffers_->take<LineRasterizer::Prepared>(C / 5 + 1);
         }
         c.bandStart.resize(static_cast<std::size_t>(maxBands_) + 1);
         c.filled.resize(static_cast<std::size_t>(maxBands_));
@@ -149,7 +154,6 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
         Batch &b = batches_[static_cast<std::size_t>(k)];
         b.bandOf.resize(rows);
         b.cost.assign(rows, 0);
-        b.lineCost.assign(rows, 0);
         b.taken.resize(static_cast<std::size_t>(maxBands_));
         b.done.resize(static_cast<std::size_t>(maxBands_));
         b.boxes.resize(static_cast<std::size_t>(maxBands_));
@@ -417,6 +421,9 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     Dot *const raw = c.raw;
     std::uint32_t *const rawOrder = c.rawOrder;
     Line *const lines = c.lines;
+    LineRasterizer::Prepared *const ready = c.ready;
+    const auto readyFirst = static_cast<std::uint32_t>(TransitionRule::firstLineAfter(c.first));
+    std::uint32_t nextReady = readyFirst;
     std::uint32_t plotted = 0, dots = 0;
     std::int64_t firstPlotted = -1;
     bool firstShows = false;
@@ -444,9 +451,17 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
                                line = {from.x(), from.y(), to.x(), to.y()};
                            else
                                line.x1 = kNoLine;
+                           if (j == nextReady) {
+                               LineRasterizer::Prepared &r = ready[(j - readyFirst) / 5];
+                               nextReady += 5;
+                               if (line.x1 == kNoLine ||
+                                   !geometry.line.prepare(line.x1, line.y1, line.x2, line.y2, r))
+                                   r = LineRasterizer::Prepared{};
+                           }
                        }
                    });
     c.plotted = plotted;
+    c.readyFirst = readyFirst;
     c.firstPlotted = firstPlotted;
     c.firstShows = firstShows;
     c.E1After = E1;
@@ -505,19 +520,21 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
     const uchar lineValue = RasterSurface::storedIndex(rule_.lineColour());
     // A dot counts on its top row in the band, a line on each row of the band it crosses (kept
     // as differences from the row above).
-    // Only this band's rows of the batch's costs: no other worker writes them.
-    std::uint32_t *cost = b.cost.data();
-    std::uint32_t *lineCost = b.lineCost.data();
-    std::fill(cost + top, cost + bottom, 0);
-    std::fill(lineCost + top, lineCost + bottom, 0);
+    // Counted in the worker's own rows, from the band's top, and only then written into the
+    // batch's: the rows next to the band's ends are other workers' and share cache lines with them.
+    thread_local std::vector<std::uint32_t> counts;
+    const int rows = std::max(bottom - top, 0);
+    counts.assign(2 * static_cast<std::size_t>(rows), 0);
+    std::uint32_t *const cost = counts.data();
+    std::uint32_t *const lineCost = cost + rows;
     const auto count = [&](int from, int to, std::uint32_t perRow) {
         from = std::max(from, top);
         to = std::min(to, bottom);
         if (from >= to)
             return;
-        lineCost[from] += perRow;
+        lineCost[from - top] += perRow;
         if (to < bottom)
-            lineCost[to] -= perRow;
+            lineCost[to - top] -= perRow;
     };
     // The pixels drawn, a box for each dot and line.
     int boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
@@ -530,20 +547,23 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
     const auto dot = [&](const Dot &d, uchar value) {
         fillSquare(target, d.left, d.top, w, right, top, rowsTo, value);
         box(d.left, d.top, d.left + w, d.top + w);
-        cost[std::max(d.top, top)] += static_cast<std::uint32_t>(w);
+        cost[std::max(d.top, top) - top] += static_cast<std::uint32_t>(w);
     };
     const LineRasterizer::Window window{0, top, right, rowsTo};
-    const auto line = [&](const Line &l) {
+    uchar *const bits = target.bits;
+    const qsizetype stride = target.stride;
+    const auto put = [bits, stride, lineValue](int x, int y) { bits[y * stride + x] = lineValue; };
+    // From the line made ready when there is one.
+    const auto line = [&](const Line &l, const LineRasterizer::Prepared *ready) {
         if (l.x1 == kNoLine)
             return;
         const int from = std::min(l.y1, l.y2) - lineAcross, to = std::max(l.y1, l.y2) + lineAcross;
         if (to < top || from >= bottom)
             return;
-        uchar *bits = target.bits;
-        const qsizetype stride = target.stride;
-        geometry_.line.trace(
-            l.x1, l.y1, l.x2, l.y2, window,
-            [bits, stride, lineValue](int x, int y) { bits[y * stride + x] = lineValue; });
+        if (ready != nullptr)
+            geometry_.line.trace(*ready, window, put);
+        else
+            geometry_.line.trace(l.x1, l.y1, l.x2, l.y2, window, put);
         box(std::min(l.x1, l.x2) - lineAcross, from, std::max(l.x1, l.x2) + lineAcross + 1, to + 1);
         const int dy = std::abs(l.y2 - l.y1), dx = std::abs(l.x2 - l.x1);
         count(from, to + 1, static_cast<std::uint32_t>(std::max(1, dx / std::max(dy, 1))));
@@ -566,19 +586,26 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
         }
         // Each level line after its own step's dot and before the next.
         std::uint64_t next = TransitionRule::firstLineAfter(c.plottedBefore);
+        const LineRasterizer::Prepared *ready = next == c.readyFirst ? c.ready : nullptr;
+        const auto nextLine = [&] {
+            line(c.lines[next], ready);
+            next += 5;
+            if (ready != nullptr)
+                ++ready;
+        };
         for (; i < end; ++i) {
             const std::uint32_t j = c.order[i];
-            for (; next < j; next += 5)
-                line(c.lines[next]);
+            while (next < j)
+                nextLine();
             dot(c.dots[i], runsFirst && j == 0 ? firstValue : pointValue);
         }
-        for (; next < c.plotted; next += 5)
-            line(c.lines[next]);
+        while (next < c.plotted)
+            nextLine();
     }
     std::uint32_t sum = 0;
-    for (int r = top; r < bottom; ++r) {
+    for (int r = 0; r < rows; ++r) {
         sum += lineCost[r];
-        cost[r] += sum;
+        b.cost[static_cast<std::size_t>(top + r)] = cost[r] + sum;
     }
     // Within the band and the picture.
     b.boxes[static_cast<std::size_t>(band)] =
