@@ -125,7 +125,10 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
     : raster_(raster), setup_(setup), rule_(colourIndex, setup.levelLines),
       geometry_(raster.geometry()), dotAcross_(geometry_.across(TransitionRule::kPointPen)),
       workers_(std::max(1, runPool().maxThreadCount())),
-      maxBands_(std::max(1, std::min(2 * workers_, std::max(geometry_.height, 1) / dotAcross_))) {
+      // One worker draws the whole picture as one band: its dots need no sorting.
+      maxBands_(workers_ == 1 ? 1
+                              : std::max(1, std::min(2 * workers_,
+                                                     std::max(geometry_.height, 1) / dotAcross_))) {
     const auto C = static_cast<std::size_t>(kChunkSteps);
     const std::size_t slotCount = static_cast<std::size_t>(workers_) * kBatches;
     // A dot is in two bands at most, as a band is as high as a dot at least.
