@@ -6,7 +6,8 @@
 #include "plot/repeatedsum.h"
 #include "surface/surface.h"
 
-#include <QThreadPool>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <sys/mman.h>
 
@@ -124,7 +125,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
                              qint16 colourIndex)
     : raster_(raster), setup_(setup), rule_(colourIndex, setup.levelLines),
       geometry_(raster.geometry()), dotAcross_(geometry_.across(TransitionRule::kPointPen)),
-      workers_(std::max(1, runPool().maxThreadCount())),
+      workers_(runPool().maxThreadCount()),
       // One worker draws the whole picture as one band: its dots need no sorting.
       maxBands_(workers_ == 1 ? 1
                               : std::max(1, std::min(2 * workers_,
@@ -195,11 +196,36 @@ void TransitionRun::start(std::function<void()> changed) {
     }
     target_ = raster_.pixels();
     started_ = true;
-    alive_ = workers_;
-    // The runs' own pool: Qt paints on a pool of its own, whose threads these never hold.
-    for (int k = 0; k < workers_; ++k)
-        runPool().start([this] { work(); });
+    {
+        // The runs' own pool: Qt paints on a pool of its own, whose threads these never hold. The
+        // workers begin once they are counted.
+        std::lock_guard lock(mutex_);
+        alive_ = runPool().start(workers_, [this] { work(); });
+    }
     drawTimer_.start();
+    // Without a thread to work on, the run goes on here, a slice at a time.
+    if (alive_ == 0)
+        QMetaObject::invokeMethod(
+            this, [this] { workHere(); }, Qt::QueuedConnection);
+}
+
+// A slice of the run on this thread, as one worker, then the event loop's turn.
+void TransitionRun::workHere() {
+    if (finished_)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    {
+        std::unique_lock lock(mutex_);
+        bool idle = false;
+        while (more && !idle && clock.elapsed() < kSlice)
+            more = claim(lock, 0, &idle);
+    }
+    if (!more)
+        ended();
+    else
+        QTimer::singleShot(0, this, [this] { workHere(); });
 }
 
 void TransitionRun::cancel() {
@@ -212,13 +238,17 @@ void TransitionRun::cancel() {
 // ended.
 void TransitionRun::finishNow() {
     // Even after the run's end was told: its last worker may not have let go yet.
-    if (started_) {
+    if (started_ && !finished_) {
         std::unique_lock lock(mutex_);
         cancelled_ = true;
         paused_ = false;
         target_ = raster_.pixels();
         wake_.notify_all();
         wake_.wait(lock, [this] { return alive_ == 0; });
+        // What is worked out and not drawn yet, when the run has no workers.
+        bool idle = false;
+        while (claim(lock, 0, &idle) && !idle) {
+        }
     }
     ended();
 }
@@ -237,8 +267,9 @@ void TransitionRun::work() {
     wake_.notify_all();
 }
 
-// Does one piece of work, or waits for some; false once the run is over.
-bool TransitionRun::claim(std::unique_lock<std::mutex> &lock, int worker) {
+// Does one piece of work, or waits for some (or, given idle, tells that it would); false once the
+// run is over.
+bool TransitionRun::claim(std::unique_lock<std::mutex> &lock, int worker, bool *idle) {
     const std::uint64_t steps = setup_.steps;
     Batch *open = openedBatches_ > drawnBatches_
                       ? &batches_[static_cast<std::size_t>((openedBatches_ - 1) % kBatches)]
@@ -293,7 +324,10 @@ bool TransitionRun::claim(std::unique_lock<std::mutex> &lock, int worker) {
 
     if ((cancelled_ || nextStep_ >= steps) && drawnBatches_ == openedBatches_ && running_ == 0)
         return false;
-    wake_.wait(lock);
+    if (idle != nullptr)
+        *idle = true;
+    else
+        wake_.wait(lock);
     return true;
 }
 
