@@ -238,26 +238,28 @@ void LineRasterizer::trace(const Prepared &line, const Window &window, Put put) 
     case Prepared::AlongY: {
         const bool whole = left == 0 && right == width_;
         if (across_ == 1) {
-            walk(line, top, bottom, left, right, whole, [&](int y, int x) { put(x, y); });
+            walk(line, top, bottom, left, right, whole, [put](int y, int x) { put(x, y); });
         } else {
-            walk(line, top, bottom, left - after, right + before, whole, [&](int y, int x) {
-                const int k1 = std::min(x + after + 1, right);
-                for (int k = std::max(x - before, left); k < k1; ++k)
-                    put(k, y);
-            });
+            walk(line, top, bottom, left - after, right + before, whole,
+                 [put, left, right, before, after](int y, int x) {
+                     const int k1 = std::min(x + after + 1, right);
+                     for (int k = std::max(x - before, left); k < k1; ++k)
+                         put(k, y);
+                 });
         }
         return;
     }
     case Prepared::AlongX: {
         const bool whole = top == 0 && bottom == height_;
         if (across_ == 1) {
-            walk(line, left, right, top, bottom, whole, [&](int x, int y) { put(x, y); });
+            walk(line, left, right, top, bottom, whole, [put](int x, int y) { put(x, y); });
         } else {
-            walk(line, left, right, top - after, bottom + before, whole, [&](int x, int y) {
-                const int k1 = std::min(y + after + 1, bottom);
-                for (int k = std::max(y - before, top); k < k1; ++k)
-                    put(x, k);
-            });
+            walk(line, left, right, top - after, bottom + before, whole,
+                 [put, top, bottom, before, after](int x, int y) {
+                     const int k1 = std::min(y + after + 1, bottom);
+                     for (int k = std::max(y - before, top); k < k1; ++k)
+                         put(x, k);
+                 });
         }
         return;
     }
