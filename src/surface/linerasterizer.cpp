@@ -24,6 +24,16 @@ LineRasterizer::LineRasterizer(const std::vector<double> &dashes, int across)
         reverse_.push_back(length);
     }
     patternLength_ = length;
+    int end = 0;
+    for (int e : pattern_) {
+        if ((e - end) % 64 != 0) {
+            lengths_.clear();
+            break;
+        }
+        lengths_.push_back((e - end) / 64);
+        end = e;
+    }
+    reverseLengths_.assign(lengths_.rbegin(), lengths_.rend());
 }
 
 bool LineRasterizer::prepare(int ix1, int iy1, int ix2, int iy2, Prepared &line) const {

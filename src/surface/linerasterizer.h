@@ -93,6 +93,8 @@ private:
     qsizetype stride_ = 0;
     int width_ = 0, height_ = 0;
     std::vector<int> pattern_, reverse_; // where each dash ends, 26.6, from the pattern's start
+    // Each dash's length in pixels, when every dash is whole pixels long; else empty.
+    std::vector<int> lengths_, reverseLengths_;
     int patternLength_ = 0;
     // Every dash at least a pixel long: the pattern can be walked a dash at a time.
     bool wholeDashes_ = true;
@@ -187,6 +189,8 @@ void LineRasterizer::walk(const Prepared &line, int aLo, int aHi, int mLo, int m
         return;
     }
     // A dash at a time: each lasts whole pixels, and the offset crosses one end a pixel at most.
+    // With every dash whole pixels long, each dash after the first lasts exactly its length: the
+    // offset then stays as far past each dash's start as it was past a pixel's start at the first.
     while (a < end) {
         const int left = (pattern[dash.index] - dash.offset + 63) >> 6;
         const int n = std::min(left, end - a);
@@ -202,6 +206,36 @@ void LineRasterizer::walk(const Prepared &line, int aLo, int aHi, int mLo, int m
             dash.index = 0;
             dash.offset -= patternLength_;
         }
+        if (!lengths_.empty())
+            break;
+    }
+    if (a >= end)
+        return;
+    const std::vector<int> &lengths = line.swapped ? reverseLengths_ : lengths_;
+    int k = dash.index;
+    if (size == 2) {
+        // A dash drawn and a gap, period after period.
+        const bool firstOn = ((k + on) & 1) != 0;
+        const int first = lengths[static_cast<std::size_t>(k)];
+        const int period = first + lengths[static_cast<std::size_t>(k ^ 1)];
+        const int skip = firstOn ? 0 : first;
+        const int drawn = firstOn ? first : period - first;
+        const int periodB = period * binc;
+        for (; end - a >= period; a += period, b += periodB) {
+            int bb = b + skip * binc;
+            for (int j = 0; j < drawn; ++j, bb += binc)
+                put(a + skip + j, bb >> 16);
+        }
+    }
+    for (; a < end; k = k + 1 == size ? 0 : k + 1) {
+        const int n = std::min(lengths[static_cast<std::size_t>(k)], end - a);
+        if (((k + on) & 1) != 0) {
+            for (int j = 0; j < n; ++j, b += binc)
+                put(a + j, b >> 16);
+        } else {
+            b = static_cast<int>(b + static_cast<std::int64_t>(n) * binc);
+        }
+        a += n;
     }
 }
 
