@@ -109,7 +109,7 @@ int shortOfMemoryChild(int argc, char **argv) {
 // space left is far short of a thread's stack. Prints the pool's threads, the steps the run made
 // and whether its picture is the steps' own in order.
 int threadsShortChild(int argc, char **argv) {
-    if (argc != 3)
+    if (argc != 4)
         return 2;
     prepareProcess();
     QApplication app(argc, argv);
@@ -140,7 +140,7 @@ int threadsShortChild(int argc, char **argv) {
         first.start({});
         first.finishNow();
     }
-    runPool().setMaxThreadCount(4);
+    runPool().setMaxThreadCount(QByteArray(argv[3]).toInt());
     setup.steps = 300000;
     const QList<QRgb> table = surface.picture().colorTable();
     RasterSurface serial(RasterSurface::Memory::Retained, table[0], table[17]);
@@ -411,15 +411,18 @@ private slots:
     // begun at the new size.
     void resizedRunKeepsItsScale_data() {
         QTest::addColumn<bool>("levelLines");
-        QTest::newRow("points") << false;
-        QTest::newRow("level lines") << true;
+        QTest::addColumn<int>("workers");
+        QTest::newRow("points") << false << 2;
+        QTest::newRow("level lines") << true << 2;
+        QTest::newRow("level lines, one worker") << true << 1;
     }
     void resizedRunKeepsItsScale() {
         QFETCH(bool, levelLines);
+        QFETCH(int, workers);
         // On two threads the serial drawing to compare with takes about as long as the run.
         RunPool &pool = runPool();
         const int threads = pool.maxThreadCount();
-        pool.setMaxThreadCount(2);
+        pool.setMaxThreadCount(workers);
         const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
 
         Form4 &f = walkToPlot(*shell);
@@ -649,17 +652,21 @@ private slots:
     // earlier run, or with none on this thread, and ends with every step drawn as in order.
     void runWithoutThreadsGoesOn_data() {
         QTest::addColumn<int>("threadsBefore");
-        QTest::newRow("no thread") << 0;
-        QTest::newRow("one thread kept") << 1;
+        QTest::addColumn<int>("workers");
+        QTest::newRow("no thread") << 0 << 4;
+        QTest::newRow("no thread, one worker") << 0 << 1;
+        QTest::newRow("one thread kept") << 1 << 4;
     }
     void runWithoutThreadsGoesOn() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer holds terabytes of address space and stops at a refused malloc");
 #endif
         QFETCH(int, threadsBefore);
+        QFETCH(int, workers);
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kThreadsChild), QString::number(threadsBefore)});
+                    {QString::fromLatin1(kThreadsChild), QString::number(threadsBefore),
+                     QString::number(workers)});
         QVERIFY(child.waitForFinished(120000));
         const QString err = QString::fromUtf8(child.readAllStandardError());
         if (child.exitCode() == 77)

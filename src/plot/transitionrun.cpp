@@ -126,10 +126,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
     : raster_(raster), setup_(setup), rule_(colourIndex, setup.levelLines),
       geometry_(raster.geometry()), dotAcross_(geometry_.across(TransitionRule::kPointPen)),
       workers_(runPool().maxThreadCount()),
-      // One worker draws the whole picture as one band: its dots need no sorting.
-      maxBands_(workers_ == 1 ? 1
-                              : std::max(1, std::min(2 * workers_,
-                                                     std::max(geometry_.height, 1) / dotAcross_))) {
+      maxBands_(std::max(1, std::min(2 * workers_, std::max(geometry_.height, 1) / dotAcross_))) {
     const auto C = static_cast<std::size_t>(kChunkSteps);
     const std::size_t slotCount = static_cast<std::size_t>(workers_) * kBatches;
     // A dot is in two bands at most, as a band is as high as a dot at least.
@@ -220,7 +217,7 @@ void TransitionRun::workHere() {
         std::unique_lock lock(mutex_);
         bool idle = false;
         while (more && !idle && clock.elapsed() < kSlice)
-            more = claim(lock, 0, &idle);
+            more = workers_ == 1 ? drawAChunk(lock, &idle) : claim(lock, 0, &idle);
     }
     if (!more)
         ended();
@@ -257,7 +254,12 @@ void TransitionRun::finishNow() {
 void TransitionRun::work() {
     std::unique_lock lock(mutex_);
     const int worker = workersBegun_++;
-    while (claim(lock, worker)) {
+    if (workers_ == 1) {
+        while (drawAChunk(lock)) {
+        }
+    } else {
+        while (claim(lock, worker)) {
+        }
     }
     // The run's end is told before this worker is counted out: once it is, the run may be gone.
     if (alive_ == 1)
@@ -265,6 +267,94 @@ void TransitionRun::work() {
             this, [this] { ended(); }, Qt::QueuedConnection);
     --alive_;
     wake_.notify_all();
+}
+
+// A run of one worker: the steps of the next chunk drawn as they are worked out, in order, as
+// drawTransitionSteps() draws them, with no buffers between. Waits while the surface uses its
+// picture (or, given idle, tells that it would); false once the run is over.
+bool TransitionRun::drawAChunk(std::unique_lock<std::mutex> &lock, bool *idle) {
+    if (cancelled_ || nextStep_ >= setup_.steps)
+        return false;
+    if (paused_) {
+        if (idle != nullptr)
+            *idle = true;
+        else
+            wake_.wait(lock);
+        return true;
+    }
+    const std::uint64_t first = nextStep_;
+    const auto count =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSteps, setup_.steps - first));
+    nextStep_ += count;
+    double E1 = nextE1_;
+    std::uint64_t plotted = plottedBefore_;
+    const PicturePixels target = target_;
+    ++running_;
+    ++bandsRunning_;
+    lock.unlock();
+    const QRect box = drawSteps(first, count, E1, plotted, target);
+    lock.lock();
+    --running_;
+    --bandsRunning_;
+    nextE1_ = E1;
+    plottedBefore_ = plotted;
+    drawnOutcome_ = {first + count, plotted, E1};
+    if (box.isValid())
+        drawnBox_ |= box;
+    wake_.notify_all();
+    return true;
+}
+
+// Draws the steps into the picture as they are worked out, from the blend angle and the points
+// plotted before them, both left as the steps leave them; gives the box of what was drawn.
+QRect TransitionRun::drawSteps(std::uint64_t first, std::uint32_t count, double &E1,
+                               std::uint64_t &plotted, const PicturePixels &target) const {
+    const RasterGeometry geometry = geometry_;
+    const int w = dotAcross_;
+    const int lineAcross = geometry.line.across();
+    const int right = std::min(geometry.width, target.width);
+    const int rows = std::min(geometry.height, target.height);
+    const uchar pointValue = RasterSurface::storedIndex(rule_.pointColour());
+    const uchar firstValue = RasterSurface::storedIndex(rule_.firstPointColour());
+    const uchar lineValue = RasterSurface::storedIndex(rule_.lineColour());
+    uchar *const bits = target.bits;
+    const qsizetype stride = target.stride;
+    const auto put = [bits, stride, lineValue](int x, int y) { bits[y * stride + x] = lineValue; };
+    const LineRasterizer::Window window{0, 0, right, rows};
+    int boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
+    const auto box = [&](int left, int top, int right, int bottom) {
+        boxLeft = std::min(boxLeft, left);
+        boxTop = std::min(boxTop, top);
+        boxRight = std::max(boxRight, right);
+        boxBottom = std::max(boxBottom, bottom);
+    };
+    std::uint64_t n = plotted;
+    forEachPlotted(
+        setup_, first, count, E1, [&](std::uint64_t, const TransitionPoint &p, float x, float y) {
+            int left = 0, top = 0;
+            if (geometry.dotCorner(x, y, w, left, top)) {
+                fillSquare(target, left, top, w, right, 0, rows, n == 0 ? firstValue : pointValue);
+                box(left, top, left + w, top + w);
+            }
+            if (rule_.hasLine(n)) {
+                std::array<float, 4> e;
+                QPoint from, to;
+                if (levelLineEnds(p, setup_.CX, setup_.CY, e) &&
+                    geometry.lineEnds(e[0], e[1], e[2], e[3], from, to)) {
+                    geometry.line.trace(from.x(), from.y(), to.x(), to.y(), window, put);
+                    box(std::min(from.x(), to.x()) - lineAcross,
+                        std::min(from.y(), to.y()) - lineAcross,
+                        std::max(from.x(), to.x()) + lineAcross + 1,
+                        std::max(from.y(), to.y()) + lineAcross + 1);
+                }
+            }
+            ++n;
+        });
+    plotted = n;
+    if (boxLeft > boxRight)
+        return {};
+    return QRect(QPoint(std::max(boxLeft, 0), std::max(boxTop, 0)),
+                 QPoint(std::min(boxRight, right) - 1, std::min(boxBottom, rows) - 1));
 }
 
 // Does one piece of work, or waits for some (or, given idle, tells that it would); false once the

@@ -49,6 +49,9 @@ void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 
 // changes its picture itself (a repaint, a resize), no drawing is under way. Every 150 ms the
 // surface is told to show what was drawn. On cancel the chunks under way are finished and drawn and
 // no other begins: what is drawn is the run's first steps, whole.
+//
+// A run of one worker has no bands and no buffers: it draws each chunk's steps as it works them
+// out, in order.
 class TransitionRun : public QObject, public LongTask, private PictureWriter {
 public:
     // The run draws on the raster's picture, from the colour index as it stands. Its buffers are
@@ -88,6 +91,9 @@ private:
     void work();
     bool claim(std::unique_lock<std::mutex> &lock, int worker, bool *idle = nullptr);
     void workHere();
+    bool drawAChunk(std::unique_lock<std::mutex> &lock, bool *idle = nullptr);
+    QRect drawSteps(std::uint64_t first, std::uint32_t count, double &E1, std::uint64_t &plotted,
+                    const PicturePixels &target) const;
     bool drawABand(std::unique_lock<std::mutex> &lock, int worker, bool own);
     void openBatch();
     void cutBands(Batch &batch);
