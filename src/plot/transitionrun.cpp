@@ -333,7 +333,7 @@ QRect TransitionRun::drawSteps(std::uint64_t first, std::uint32_t count, double 
         setup_, first, count, E1, [&](std::uint64_t, const TransitionPoint &p, float x, float y) {
             int left = 0, top = 0;
             if (geometry.dotCorner(x, y, w, left, top)) {
-                fillSquare(target, left, top, w, right, 0, rows, n == 0 ? firstValue : pointValue);
+                fillDot(target, left, top, w, right, 0, rows, n == 0 ? firstValue : pointValue);
                 box(left, top, left + w, top + w);
             }
             if (rule_.hasLine(n)) {
@@ -672,7 +672,7 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
         boxBottom = std::max(boxBottom, bottom);
     };
     const auto dot = [&](const Dot &d, uchar value) {
-        fillSquare(target, d.left, d.top, w, right, top, rowsTo, value);
+        fillDot(target, d.left, d.top, w, right, top, rowsTo, value);
         box(d.left, d.top, d.left + w, d.top + w);
         cost[std::max(d.top, top) - top] += static_cast<std::uint32_t>(w);
     };
