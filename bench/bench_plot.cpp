@@ -488,6 +488,34 @@ void printLongRatios(const char *label, const LongRuns &runs, int cores) {
     std::printf("longest stall ms %s %s\n", label, runs.stall.text("%.1f").c_str());
 }
 
+// The PDF file of a 1e8-step plot, then of the plot and its level lines: the page draws the record
+// again at 300 dpi, the runs with it. The plot is drawn again once the screen has its size (its
+// first activation, before, recorded no steps).
+void longPdf() {
+    Program hundredMillion(QStringLiteral("100000000"));
+    Form4 &f = hundredMillion.form4();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("figura.pdf"));
+    for (const bool levelLines : {false, true}) {
+        if (levelLines)
+            f.Command4_Click();
+        else
+            f.Command2_Click();
+        const std::uint64_t steps = f.record().steps();
+        Samples pdf;
+        for (int k = 0; k < 5; ++k) {
+            QElapsedTimer clock;
+            clock.start();
+            if (!f.saveFigure(path))
+                std::printf("not saved\n");
+            pdf.values.push_back(clock.nsecsElapsed() / 1e9);
+        }
+        std::printf("pdf of a 1e8-step plot%s (%llu steps) s %s\n",
+                    levelLines ? " and its level lines" : "",
+                    static_cast<unsigned long long>(steps), pdf.text("%.2f").c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -509,18 +537,25 @@ int main(int argc, char **argv) {
         return longRunsChild(asked);
     }
 
-    // --short: the benchmarks and their ratios only.
-    bool shortRun = false;
-    for (int k = 1; k < argc; ++k) {
-        if (qstrcmp(argv[k], "--short") == 0) {
-            shortRun = true;
-            for (int j = k; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
+    // --short: the benchmarks and their ratios only; --pdf: the PDF of a 1e8-step plot only.
+    const auto option = [&argc, argv](const char *name) {
+        for (int k = 1; k < argc; ++k) {
+            if (qstrcmp(argv[k], name) == 0) {
+                for (int j = k; j + 1 < argc; ++j)
+                    argv[j] = argv[j + 1];
+                --argc;
+                return true;
+            }
         }
-    }
+        return false;
+    };
+    const bool shortRun = option("--short");
+    const bool pdfOnly = option("--pdf");
     QApplication app(argc, argv);
+    if (pdfOnly) {
+        longPdf();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     gMillion = std::make_unique<Program>(QStringLiteral("1000000"));
     gDefault = std::make_unique<Program>(QStringLiteral("90"));
@@ -643,22 +678,7 @@ int main(int argc, char **argv) {
         std::printf("ratio long-one-core/floor %s\n",
                     one.points.over(one.floor).text("%.3f").c_str());
 
-    // The PDF file of a 1e8-step plot: the page draws the record again at 300 dpi.
-    {
-        Program hundredMillion(QStringLiteral("100000000"));
-        Form4 &f = hundredMillion.form4();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("figura.pdf"));
-        Samples pdf;
-        for (int k = 0; k < 5; ++k) {
-            QElapsedTimer clock;
-            clock.start();
-            if (!f.saveFigure(path))
-                std::printf("not saved\n");
-            pdf.values.push_back(clock.nsecsElapsed() / 1e9);
-        }
-        std::printf("pdf of a 1e8-step plot s %s\n", pdf.text("%.2f").c_str());
-    }
+    longPdf();
     benchmark::Shutdown();
     gDefault.reset();
     gMillion.reset();

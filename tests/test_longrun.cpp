@@ -15,13 +15,13 @@
 #include "surface/surfacewidget.h"
 #include "walk.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
-#include <QThreadPool>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -56,6 +56,7 @@ struct PlotState {
 // run's buffers, a larger picture, on which it then draws. It prints the messages given, a line
 // each. (A page that cannot be drawn is test_export's.)
 constexpr char kShortChild[] = "--short-of-memory";
+constexpr char kThreadsChild[] = "--threads-short";
 
 // The address space the process holds, in bytes; 0 when it cannot be read.
 qint64 addressSpace() {
@@ -99,6 +100,77 @@ int shortOfMemoryChild(int argc, char **argv) {
     raster.wipe(QRegion(0, 0, 6000, 6000));
     for (const QString &text : fixture.messages->texts)
         std::printf("%s\n", text.toUtf8().constData());
+    fixture.dropShell();
+    return 0;
+}
+
+// A run of which the pool can start no worker thread, or only the one it already has: the address
+// space left is far short of a thread's stack. Prints the pool's threads, the steps the run made
+// and whether its picture is the steps' own in order.
+int threadsShortChild(int argc, char **argv) {
+    if (argc != 4)
+        return 2;
+    prepareProcess();
+    QApplication app(argc, argv);
+    ShellFixture fixture;
+    fixture.makeShell();
+    Form4 &f = walkToPlot(*fixture.shell);
+    RasterSurface &surface = f.ui()->surface->raster();
+    TransitionSetup setup;
+    setup.curve = {f.P1,
+                   f.Va,
+                   f.Vb,
+                   f.Vc,
+                   f.Vd,
+                   fixture.shell->lesson().OX.value(),
+                   fixture.shell->lesson().OY.value(),
+                   f.AF1,
+                   f.DIF,
+                   f.EDIF};
+    setup.CX = f.CX;
+    setup.CY = f.CY;
+    setup.levelLines = true;
+    const int threadsBefore = QByteArray(argv[2]).toInt();
+    if (threadsBefore > 0) {
+        // A short run starts the pool's threads, which stay.
+        runPool().setMaxThreadCount(threadsBefore);
+        setup.steps = 10;
+        TransitionRun first(surface, setup, 3);
+        first.start({});
+        first.finishNow();
+    }
+    runPool().setMaxThreadCount(QByteArray(argv[3]).toInt());
+    setup.steps = 300000;
+    const QList<QRgb> table = surface.picture().colorTable();
+    RasterSurface serial(RasterSurface::Memory::Retained, table[0], table[17]);
+    serial.setSize(surface.size());
+    for (RasterSurface *s : {&surface, &serial}) {
+        fixture.shell->lesson().Miocolor = 4;
+        s->clear();
+        f.plot(*s);
+    }
+    const qint16 colour = 5;
+    TransitionRun run(surface, setup, colour);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0)
+        return 77;
+    const rlimit all = limit;
+    limit.rlim_cur = static_cast<rlim_t>(addressSpace() + 256 * 1024);
+    if (addressSpace() == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+        return 77;
+    run.start({});
+    QElapsedTimer clock;
+    clock.start();
+    while (!run.finished() && clock.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    setrlimit(RLIMIT_AS, &all);
+    qint16 serialColour = colour;
+    double E1 = 0;
+    drawTransitionSteps(serial, setup, serialColour, E1);
+    std::printf("threads %d\nsteps %llu\n%s\n", runPool().threadCount(),
+                static_cast<unsigned long long>(run.outcome().steps),
+                serial.picture() == surface.picture() && E1 == run.outcome().E1 ? "same"
+                                                                                : "different");
     fixture.dropShell();
     return 0;
 }
@@ -195,24 +267,33 @@ private slots:
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<bool>("levelLines");
         QTest::addColumn<int>("colour");
+        QTest::addColumn<int>("threads"); // 0: as many as the pool has
         const QStringList longer = {"20", "10", "10", "5", "300000", "145", "270"};
-        QTest::newRow("points") << longer << false << 0;
-        QTest::newRow("level lines") << longer << true << 3;
-        QTest::newRow("colour index wraps") << longer << true << 12;
-        QTest::newRow("points, colour index wraps") << longer << false << 12;
-        QTest::newRow("clipped, level lines")
-            << QStringList{"120", "90", "10", "5", "200000", "0", "720"} << true << 5;
+        const QStringList clipped = {"120", "90", "10", "5", "200000", "0", "720"};
+        QTest::newRow("points") << longer << false << 0 << 0;
+        QTest::newRow("level lines") << longer << true << 3 << 0;
+        QTest::newRow("colour index wraps") << longer << true << 12 << 0;
+        QTest::newRow("points, colour index wraps") << longer << false << 12 << 0;
+        QTest::newRow("clipped, level lines") << clipped << true << 5 << 0;
         QTest::newRow("nothing plotted")
-            << QStringList{"1000", "1000", "1000", "1000", "100000", "0", "90"} << true << 13;
+            << QStringList{"1000", "1000", "1000", "1000", "100000", "0", "90"} << true << 13 << 0;
         QTest::newRow("a few steps, one chunk")
-            << QStringList{"20", "10", "10", "5", "90", "145", "270"} << true << 2;
+            << QStringList{"20", "10", "10", "5", "90", "145", "270"} << true << 2 << 0;
         QTest::newRow("fractional, one million")
-            << QStringList{"25", "10", "8", "16", "1000000,5", "-30", "400"} << true << 7;
+            << QStringList{"25", "10", "8", "16", "1000000,5", "-30", "400"} << true << 7 << 0;
+        QTest::newRow("one worker, points") << longer << false << 0 << 1;
+        QTest::newRow("one worker, clipped, level lines") << clipped << true << 5 << 1;
     }
     void parallelPictureIsTheSerialOne() {
         QFETCH(QStringList, values);
         QFETCH(bool, levelLines);
         QFETCH(int, colour);
+        QFETCH(int, threads);
+        RunPool &pool = runPool();
+        const int poolThreads = pool.maxThreadCount();
+        if (threads > 0)
+            pool.setMaxThreadCount(threads);
+        const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(poolThreads); });
         Form4 &f = walkToPlot(*shell, values);
         QVERIFY(f.ui() != nullptr);
         f.ui()->resize(1100, 800);
@@ -329,15 +410,18 @@ private slots:
     // begun at the new size.
     void resizedRunKeepsItsScale_data() {
         QTest::addColumn<bool>("levelLines");
-        QTest::newRow("points") << false;
-        QTest::newRow("level lines") << true;
+        QTest::addColumn<int>("workers");
+        QTest::newRow("points") << false << 2;
+        QTest::newRow("level lines") << true << 2;
+        QTest::newRow("level lines, one worker") << true << 1;
     }
     void resizedRunKeepsItsScale() {
         QFETCH(bool, levelLines);
+        QFETCH(int, workers);
         // On two threads the serial drawing to compare with takes about as long as the run.
-        QThreadPool &pool = runPool();
+        RunPool &pool = runPool();
         const int threads = pool.maxThreadCount();
-        pool.setMaxThreadCount(2);
+        pool.setMaxThreadCount(workers);
         const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
 
         Form4 &f = walkToPlot(*shell);
@@ -552,11 +636,44 @@ private slots:
                  qPrintable(out[0]));
         QCOMPARE(out[1], Screen::kPictureShortMessage);
     }
+
+    // Worker threads that cannot be started: the run goes on with the one the pool kept from an
+    // earlier run, or with none on this thread, and ends with every step drawn as in order.
+    void runWithoutThreadsGoesOn_data() {
+        QTest::addColumn<int>("threadsBefore");
+        QTest::addColumn<int>("workers");
+        QTest::newRow("no thread") << 0 << 4;
+        QTest::newRow("no thread, one worker") << 0 << 1;
+        QTest::newRow("one thread kept") << 1 << 4;
+    }
+    void runWithoutThreadsGoesOn() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer holds terabytes of address space and stops at a refused malloc");
+#endif
+        QFETCH(int, threadsBefore);
+        QFETCH(int, workers);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kThreadsChild), QString::number(threadsBefore),
+                     QString::number(workers)});
+        QVERIFY(child.waitForFinished(120000));
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        if (child.exitCode() == 77)
+            QSKIP("the address space could not be limited here");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(err.right(2000)));
+        const QStringList out =
+            QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(out, (QStringList{QStringLiteral("threads %1").arg(threadsBefore),
+                                   QStringLiteral("steps 300000"), QStringLiteral("same")}));
+    }
 };
 
 int main(int argc, char **argv) {
     if (argc > 1 && qstrcmp(argv[1], kShortChild) == 0)
         return shortOfMemoryChild(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], kThreadsChild) == 0)
+        return threadsShortChild(argc, argv);
     QApplication app(argc, argv);
     LongRunTest test;
     QTEST_SET_MAIN_SOURCE_PATH

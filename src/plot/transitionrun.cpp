@@ -6,7 +6,8 @@
 #include "plot/repeatedsum.h"
 #include "surface/surface.h"
 
-#include <QThreadPool>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <sys/mman.h>
 
@@ -92,6 +93,10 @@ struct TransitionRun::Chunk {
     Dot *raw = nullptr, *sorted = nullptr;
     std::uint32_t *rawOrder = nullptr, *sortedOrder = nullptr;
     Line *lines = nullptr;
+    // The level lines made ready to be traced, clipped once for all the bands they cross: every
+    // fifth from readyFirst, those drawn if every step before the chunk's is plotted.
+    LineRasterizer::Prepared *ready = nullptr;
+    std::uint32_t readyFirst = 0;
     const Dot *dots = nullptr; // raw or sorted
     const std::uint32_t *order = nullptr;
     std::vector<std::uint32_t> bandStart, filled;
@@ -110,9 +115,8 @@ struct TransitionRun::Batch {
     std::uint64_t end = 0;                 // the step after its last
     std::uint64_t plottedEnd = 0;          // the run's plotted points up to it
     double endE1 = 0;
-    // What each row cost to draw, and of that the level lines (as differences from the row
-    // above while a band is drawn).
-    std::vector<std::uint32_t> cost, lineCost;
+    // What each row cost to draw.
+    std::vector<std::uint32_t> cost;
     std::vector<int> bandTop;          // bands + 1 rows
     std::vector<std::uint16_t> bandOf; // each row's band
 };
@@ -121,14 +125,15 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
                              qint16 colourIndex)
     : raster_(raster), setup_(setup), rule_(colourIndex, setup.levelLines),
       geometry_(raster.geometry()), dotAcross_(geometry_.across(TransitionRule::kPointPen)),
-      workers_(std::max(1, runPool().maxThreadCount())),
+      workers_(runPool().maxThreadCount()),
       maxBands_(std::max(1, std::min(2 * workers_, std::max(geometry_.height, 1) / dotAcross_))) {
     const auto C = static_cast<std::size_t>(kChunkSteps);
     const std::size_t slotCount = static_cast<std::size_t>(workers_) * kBatches;
     // A dot is in two bands at most, as a band is as high as a dot at least.
     std::size_t perSlot = C * sizeof(Dot) * 3 + 3 * 64;
     if (setup_.levelLines)
-        perSlot += C * (3 * sizeof(std::uint32_t) + sizeof(Line)) + 3 * 64;
+        perSlot += C * (3 * sizeof(std::uint32_t) + sizeof(Line)) +
+                   (C / 5 + 1) * sizeof(LineRasterizer::Prepared) + 4 * 64;
     buffers_ = std::make_unique<Buffers>(perSlot * slotCount);
     chunks_.resize(slotCount);
     for (Chunk &c : chunks_) {
@@ -138,6 +143,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
             c.rawOrder = buffers_->take<std::uint32_t>(C);
             c.sortedOrder = buffers_->take<std::uint32_t>(2 * C);
             c.lines = buffers_->take<Line>(C);
+            c.ready = buffers_->take<LineRasterizer::Prepared>(C / 5 + 1);
         }
         c.bandStart.resize(static_cast<std::size_t>(maxBands_) + 1);
         c.filled.resize(static_cast<std::size_t>(maxBands_));
@@ -149,7 +155,6 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
         Batch &b = batches_[static_cast<std::size_t>(k)];
         b.bandOf.resize(rows);
         b.cost.assign(rows, 0);
-        b.lineCost.assign(rows, 0);
         b.taken.resize(static_cast<std::size_t>(maxBands_));
         b.done.resize(static_cast<std::size_t>(maxBands_));
         b.boxes.resize(static_cast<std::size_t>(maxBands_));
@@ -188,11 +193,36 @@ void TransitionRun::start(std::function<void()> changed) {
     }
     target_ = raster_.pixels();
     started_ = true;
-    alive_ = workers_;
-    // The runs' own pool: Qt paints on a pool of its own, whose threads these never hold.
-    for (int k = 0; k < workers_; ++k)
-        runPool().start([this] { work(); });
+    {
+        // The runs' own pool: Qt paints on a pool of its own, whose threads these never hold. The
+        // workers begin once they are counted.
+        std::lock_guard lock(mutex_);
+        alive_ = runPool().start(workers_, [this] { work(); });
+    }
     drawTimer_.start();
+    // Without a thread to work on, the run goes on here, a slice at a time.
+    if (alive_ == 0)
+        QMetaObject::invokeMethod(
+            this, [this] { workHere(); }, Qt::QueuedConnection);
+}
+
+// A slice of the run on this thread, as one worker, then the event loop's turn.
+void TransitionRun::workHere() {
+    if (finished_)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    {
+        std::unique_lock lock(mutex_);
+        bool idle = false;
+        while (more && !idle && clock.elapsed() < kSlice)
+            more = workers_ == 1 ? drawAChunk(lock, &idle) : claim(lock, 0, &idle);
+    }
+    if (!more)
+        ended();
+    else
+        QTimer::singleShot(0, this, [this] { workHere(); });
 }
 
 void TransitionRun::cancel() {
@@ -205,13 +235,17 @@ void TransitionRun::cancel() {
 // ended.
 void TransitionRun::finishNow() {
     // Even after the run's end was told: its last worker may not have let go yet.
-    if (started_) {
+    if (started_ && !finished_) {
         std::unique_lock lock(mutex_);
         cancelled_ = true;
         paused_ = false;
         target_ = raster_.pixels();
         wake_.notify_all();
         wake_.wait(lock, [this] { return alive_ == 0; });
+        // What is worked out and not drawn yet, when the run has no workers.
+        bool idle = false;
+        while (claim(lock, 0, &idle) && !idle) {
+        }
     }
     ended();
 }
@@ -220,7 +254,12 @@ void TransitionRun::finishNow() {
 void TransitionRun::work() {
     std::unique_lock lock(mutex_);
     const int worker = workersBegun_++;
-    while (claim(lock, worker)) {
+    if (workers_ == 1) {
+        while (drawAChunk(lock)) {
+        }
+    } else {
+        while (claim(lock, worker)) {
+        }
     }
     // The run's end is told before this worker is counted out: once it is, the run may be gone.
     if (alive_ == 1)
@@ -230,8 +269,97 @@ void TransitionRun::work() {
     wake_.notify_all();
 }
 
-// Does one piece of work, or waits for some; false once the run is over.
-bool TransitionRun::claim(std::unique_lock<std::mutex> &lock, int worker) {
+// A run of one worker: the steps of the next chunk drawn as they are worked out, in order, as
+// drawTransitionSteps() draws them, with no buffers between. Waits while the surface uses its
+// picture (or, given idle, tells that it would); false once the run is over.
+bool TransitionRun::drawAChunk(std::unique_lock<std::mutex> &lock, bool *idle) {
+    if (cancelled_ || nextStep_ >= setup_.steps)
+        return false;
+    if (paused_) {
+        if (idle != nullptr)
+            *idle = true;
+        else
+            wake_.wait(lock);
+        return true;
+    }
+    const std::uint64_t first = nextStep_;
+    const auto count =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSteps, setup_.steps - first));
+    nextStep_ += count;
+    double E1 = nextE1_;
+    std::uint64_t plotted = plottedBefore_;
+    const PicturePixels target = target_;
+    ++running_;
+    ++bandsRunning_;
+    lock.unlock();
+    const QRect box = drawSteps(first, count, E1, plotted, target);
+    lock.lock();
+    --running_;
+    --bandsRunning_;
+    nextE1_ = E1;
+    plottedBefore_ = plotted;
+    drawnOutcome_ = {first + count, plotted, E1};
+    if (box.isValid())
+        drawnBox_ |= box;
+    wake_.notify_all();
+    return true;
+}
+
+// Draws the steps into the picture as they are worked out, from the blend angle and the points
+// plotted before them, both left as the steps leave them; gives the box of what was drawn.
+QRect TransitionRun::drawSteps(std::uint64_t first, std::uint32_t count, double &E1,
+                               std::uint64_t &plotted, const PicturePixels &target) const {
+    const RasterGeometry geometry = geometry_;
+    const int w = dotAcross_;
+    const int lineAcross = geometry.line.across();
+    const int right = std::min(geometry.width, target.width);
+    const int rows = std::min(geometry.height, target.height);
+    const uchar pointValue = RasterSurface::storedIndex(rule_.pointColour());
+    const uchar firstValue = RasterSurface::storedIndex(rule_.firstPointColour());
+    const uchar lineValue = RasterSurface::storedIndex(rule_.lineColour());
+    uchar *const bits = target.bits;
+    const qsizetype stride = target.stride;
+    const auto put = [bits, stride, lineValue](int x, int y) { bits[y * stride + x] = lineValue; };
+    const LineRasterizer::Window window{0, 0, right, rows};
+    int boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
+    const auto box = [&](int left, int top, int right, int bottom) {
+        boxLeft = std::min(boxLeft, left);
+        boxTop = std::min(boxTop, top);
+        boxRight = std::max(boxRight, right);
+        boxBottom = std::max(boxBottom, bottom);
+    };
+    std::uint64_t n = plotted;
+    forEachPlotted(
+        setup_, first, count, E1, [&](std::uint64_t, const TransitionPoint &p, float x, float y) {
+            int left = 0, top = 0;
+            if (geometry.dotCorner(x, y, w, left, top)) {
+                fillDot(target, left, top, w, right, 0, rows, n == 0 ? firstValue : pointValue);
+                box(left, top, left + w, top + w);
+            }
+            if (rule_.hasLine(n)) {
+                std::array<float, 4> e;
+                QPoint from, to;
+                if (levelLineEnds(p, setup_.CX, setup_.CY, e) &&
+                    geometry.lineEnds(e[0], e[1], e[2], e[3], from, to)) {
+                    geometry.line.trace(from.x(), from.y(), to.x(), to.y(), window, put);
+                    box(std::min(from.x(), to.x()) - lineAcross,
+                        std::min(from.y(), to.y()) - lineAcross,
+                        std::max(from.x(), to.x()) + lineAcross + 1,
+                        std::max(from.y(), to.y()) + lineAcross + 1);
+                }
+            }
+            ++n;
+        });
+    plotted = n;
+    if (boxLeft > boxRight)
+        return {};
+    return QRect(QPoint(std::max(boxLeft, 0), std::max(boxTop, 0)),
+                 QPoint(std::min(boxRight, right) - 1, std::min(boxBottom, rows) - 1));
+}
+
+// Does one piece of work, or waits for some (or, given idle, tells that it would); false once the
+// run is over.
+bool TransitionRun::claim(std::unique_lock<std::mutex> &lock, int worker, bool *idle) {
     const std::uint64_t steps = setup_.steps;
     Batch *open = openedBatches_ > drawnBatches_
                       ? &batches_[static_cast<std::size_t>((openedBatches_ - 1) % kBatches)]
@@ -286,7 +414,10 @@ bool TransitionRun::claim(std::unique_lock<std::mutex> &lock, int worker) {
 
     if ((cancelled_ || nextStep_ >= steps) && drawnBatches_ == openedBatches_ && running_ == 0)
         return false;
-    wake_.wait(lock);
+    if (idle != nullptr)
+        *idle = true;
+    else
+        wake_.wait(lock);
     return true;
 }
 
@@ -417,6 +548,9 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     Dot *const raw = c.raw;
     std::uint32_t *const rawOrder = c.rawOrder;
     Line *const lines = c.lines;
+    LineRasterizer::Prepared *const ready = c.ready;
+    const auto readyFirst = static_cast<std::uint32_t>(TransitionRule::firstLineAfter(c.first));
+    std::uint32_t nextReady = readyFirst;
     std::uint32_t plotted = 0, dots = 0;
     std::int64_t firstPlotted = -1;
     bool firstShows = false;
@@ -444,9 +578,17 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
                                line = {from.x(), from.y(), to.x(), to.y()};
                            else
                                line.x1 = kNoLine;
+                           if (j == nextReady) {
+                               LineRasterizer::Prepared &r = ready[(j - readyFirst) / 5];
+                               nextReady += 5;
+                               if (line.x1 == kNoLine ||
+                                   !geometry.line.prepare(line.x1, line.y1, line.x2, line.y2, r))
+                                   r = LineRasterizer::Prepared{};
+                           }
                        }
                    });
     c.plotted = plotted;
+    c.readyFirst = readyFirst;
     c.firstPlotted = firstPlotted;
     c.firstShows = firstShows;
     c.E1After = E1;
@@ -505,19 +647,21 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
     const uchar lineValue = RasterSurface::storedIndex(rule_.lineColour());
     // A dot counts on its top row in the band, a line on each row of the band it crosses (kept
     // as differences from the row above).
-    // Only this band's rows of the batch's costs: no other worker writes them.
-    std::uint32_t *cost = b.cost.data();
-    std::uint32_t *lineCost = b.lineCost.data();
-    std::fill(cost + top, cost + bottom, 0);
-    std::fill(lineCost + top, lineCost + bottom, 0);
+    // Counted in the worker's own rows, from the band's top, and only then written into the
+    // batch's: the rows next to the band's ends are other workers' and share cache lines with them.
+    thread_local std::vector<std::uint32_t> counts;
+    const int rows = std::max(bottom - top, 0);
+    counts.assign(2 * static_cast<std::size_t>(rows), 0);
+    std::uint32_t *const cost = counts.data();
+    std::uint32_t *const lineCost = cost + rows;
     const auto count = [&](int from, int to, std::uint32_t perRow) {
         from = std::max(from, top);
         to = std::min(to, bottom);
         if (from >= to)
             return;
-        lineCost[from] += perRow;
+        lineCost[from - top] += perRow;
         if (to < bottom)
-            lineCost[to] -= perRow;
+            lineCost[to - top] -= perRow;
     };
     // The pixels drawn, a box for each dot and line.
     int boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
@@ -528,22 +672,25 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
         boxBottom = std::max(boxBottom, bottom);
     };
     const auto dot = [&](const Dot &d, uchar value) {
-        fillSquare(target, d.left, d.top, w, right, top, rowsTo, value);
+        fillDot(target, d.left, d.top, w, right, top, rowsTo, value);
         box(d.left, d.top, d.left + w, d.top + w);
-        cost[std::max(d.top, top)] += static_cast<std::uint32_t>(w);
+        cost[std::max(d.top, top) - top] += static_cast<std::uint32_t>(w);
     };
     const LineRasterizer::Window window{0, top, right, rowsTo};
-    const auto line = [&](const Line &l) {
+    uchar *const bits = target.bits;
+    const qsizetype stride = target.stride;
+    const auto put = [bits, stride, lineValue](int x, int y) { bits[y * stride + x] = lineValue; };
+    // From the line made ready when there is one.
+    const auto line = [&](const Line &l, const LineRasterizer::Prepared *ready) {
         if (l.x1 == kNoLine)
             return;
         const int from = std::min(l.y1, l.y2) - lineAcross, to = std::max(l.y1, l.y2) + lineAcross;
         if (to < top || from >= bottom)
             return;
-        uchar *bits = target.bits;
-        const qsizetype stride = target.stride;
-        geometry_.line.trace(
-            l.x1, l.y1, l.x2, l.y2, window,
-            [bits, stride, lineValue](int x, int y) { bits[y * stride + x] = lineValue; });
+        if (ready != nullptr)
+            geometry_.line.trace(*ready, window, put);
+        else
+            geometry_.line.trace(l.x1, l.y1, l.x2, l.y2, window, put);
         box(std::min(l.x1, l.x2) - lineAcross, from, std::max(l.x1, l.x2) + lineAcross + 1, to + 1);
         const int dy = std::abs(l.y2 - l.y1), dx = std::abs(l.x2 - l.x1);
         count(from, to + 1, static_cast<std::uint32_t>(std::max(1, dx / std::max(dy, 1))));
@@ -566,19 +713,26 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
         }
         // Each level line after its own step's dot and before the next.
         std::uint64_t next = TransitionRule::firstLineAfter(c.plottedBefore);
+        const LineRasterizer::Prepared *ready = next == c.readyFirst ? c.ready : nullptr;
+        const auto nextLine = [&] {
+            line(c.lines[next], ready);
+            next += 5;
+            if (ready != nullptr)
+                ++ready;
+        };
         for (; i < end; ++i) {
             const std::uint32_t j = c.order[i];
-            for (; next < j; next += 5)
-                line(c.lines[next]);
+            while (next < j)
+                nextLine();
             dot(c.dots[i], runsFirst && j == 0 ? firstValue : pointValue);
         }
-        for (; next < c.plotted; next += 5)
-            line(c.lines[next]);
+        while (next < c.plotted)
+            nextLine();
     }
     std::uint32_t sum = 0;
-    for (int r = top; r < bottom; ++r) {
+    for (int r = 0; r < rows; ++r) {
         sum += lineCost[r];
-        cost[r] += sum;
+        b.cost[static_cast<std::size_t>(top + r)] = cost[r] + sum;
     }
     // Within the band and the picture.
     b.boxes[static_cast<std::size_t>(band)] =

@@ -7,7 +7,6 @@
 #include "surface/rastersurface.h"
 
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <condition_variable>
@@ -31,10 +30,11 @@ struct TransitionOutcome {
 void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 &colourIndex,
                          double &E1);
 
-// A run too long to hold the event loop for, spread over as many workers as Qt's thread pool has
-// threads. They are threads of the run's own, started with it and ended with it: Qt's pool stays
-// free for what Qt itself spreads over it (a large picture's painting, say), which a worker that
-// waits for the event loop to turn would otherwise hold up.
+// A run too long to hold the event loop for, spread over as many workers as the runs' pool may
+// have threads (runPool()): Qt's pool stays free for what Qt itself spreads over it (a large
+// picture's painting, say), which a worker that waits for the event loop to turn would otherwise
+// hold up. The run goes on with the threads the pool could start; with none, on the
+// user-interface thread, a slice of at most kSlice at a time between the event loop's turns.
 //
 // The steps go in chunks, and the chunks in batches of one chunk a worker. A chunk's arithmetic
 // finds its plotted points' dots and level lines, and sorts the dots by the band of rows they fall
@@ -49,6 +49,9 @@ void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 
 // changes its picture itself (a repaint, a resize), no drawing is under way. Every 150 ms the
 // surface is told to show what was drawn. On cancel the chunks under way are finished and drawn and
 // no other begins: what is drawn is the run's first steps, whole.
+//
+// A run of one worker has no bands and no buffers: it draws each chunk's steps as it works them
+// out, in order.
 class TransitionRun : public QObject, public LongTask, private PictureWriter {
 public:
     // The run draws on the raster's picture, from the colour index as it stands. Its buffers are
@@ -69,6 +72,9 @@ public:
     // Steps a chunk takes, and how often what was drawn is shown.
     static constexpr std::uint32_t kChunkSteps = 8192;
     static constexpr int kDrawInterval = 150; // ms
+    // The longest slice of a run worked on the user-interface thread, when no worker thread
+    // could be had.
+    static constexpr int kSlice = 20; // ms
 
 private:
     struct Dot {
@@ -83,7 +89,11 @@ private:
     class Buffers;
 
     void work();
-    bool claim(std::unique_lock<std::mutex> &lock, int worker);
+    bool claim(std::unique_lock<std::mutex> &lock, int worker, bool *idle = nullptr);
+    void workHere();
+    bool drawAChunk(std::unique_lock<std::mutex> &lock, bool *idle = nullptr);
+    QRect drawSteps(std::uint64_t first, std::uint32_t count, double &E1, std::uint64_t &plotted,
+                    const PicturePixels &target) const;
     bool drawABand(std::unique_lock<std::mutex> &lock, int worker, bool own);
     void openBatch();
     void cutBands(Batch &batch);

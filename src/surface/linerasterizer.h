@@ -58,6 +58,22 @@ public:
     template <typename Put>
     void trace(int x1, int y1, int x2, int y2, const Window &window, Put put) const;
 
+    // A line made ready to be traced in many windows: its clipping to the picture, its slope and
+    // where its dash pattern starts, worked out once. Tracing it in a window gives the pixels
+    // trace() gives for the same ends and window.
+    struct Prepared {
+        enum Kind : std::uint8_t { None, Point, AlongX, AlongY };
+        Kind kind = None;
+        bool swapped = false;     // drawn from its far end
+        int aFirst = 0, aEnd = 0; // the major axis's pixels; a point's x
+        int b = 0, binc = 0;      // the minor axis at aFirst (16.16) and its step; a point's y
+        int from = 0, to = 0;     // the steps whose minor pixel is inside the picture
+        int dashOffset = 0;       // where in the pattern aFirst is, 26.6
+    };
+    // False when the line has no pixel in the picture.
+    bool prepare(int x1, int y1, int x2, int y2, Prepared &line) const;
+    template <typename Put> void trace(const Prepared &line, const Window &window, Put put) const;
+
 private:
     // The dash pattern's state at one pixel of a line: the dash it is in, and where in the
     // pattern the pixel's centre falls.
@@ -66,14 +82,19 @@ private:
         int offset = 0; // along the pattern, 26.6, at the current pixel
     };
     bool clip(double &x1, double &y1, double &x2, double &y2) const;
+    void start(int a1, int b1, int a2, int b2, int mLo, int mHi, Prepared &line) const;
     template <typename Put>
-    void walk(int a1, int b1, int a2, int b2, int aLo, int aHi, int mLo, int mHi, Put put) const;
-    DashState dashAt(bool reversed, int start, int stop, std::int64_t skipped) const;
+    void walk(const Prepared &line, int aLo, int aHi, int mLo, int mHi, bool wholeMinor,
+              Put put) const;
+    int dashStart(bool reversed, int start, int stop) const;
+    DashState dashAt(bool reversed, int offset, std::int64_t skipped) const;
 
     uchar *bits_ = nullptr;
     qsizetype stride_ = 0;
     int width_ = 0, height_ = 0;
     std::vector<int> pattern_, reverse_; // where each dash ends, 26.6, from the pattern's start
+    // Each dash's length in pixels, when every dash is whole pixels long; else empty.
+    std::vector<int> lengths_, reverseLengths_;
     int patternLength_ = 0;
     // Every dash at least a pixel long: the pattern can be walked a dash at a time.
     bool wholeDashes_ = true;
@@ -120,37 +141,25 @@ inline void stepsWithin(std::int64_t b, std::int64_t inc, std::int64_t lo, std::
 } // namespace linerasterizer_detail
 
 // Steps along the major axis a, the one that changes most, one pixel at a time, and the minor axis
-// b in 16.16 fixed point from the centre of the first pixel. Both ends get half a pixel of square
-// cap. put(a, m) is called for each pixel on whose a lies in [aLo, aHi) and whose minor pixel m in
-// [mLo, mHi); the others are skipped over, not visited.
+// b in 16.16 fixed point from the centre of the first pixel (as start() made the line ready). Both
+// ends get half a pixel of square cap. put(a, m) is called for each pixel on whose a lies in
+// [aLo, aHi) and whose minor pixel m in [mLo, mHi); the others are skipped over, not visited. With
+// wholeMinor, [mLo, mHi) is the minor range the line was made ready for.
 template <typename Put>
-void LineRasterizer::walk(int a1, int b1, int a2, int b2, int aLo, int aHi, int mLo, int mHi,
+void LineRasterizer::walk(const Prepared &line, int aLo, int aHi, int mLo, int mHi, bool wholeMinor,
                           Put put) const {
     using namespace linerasterizer_detail;
-    bool swapped = false;
-    if (a1 > a2) {
-        swapped = true;
-        std::swap(a1, a2);
-        std::swap(b1, b2);
-    }
-    const int binc = fixedDiv16(b2 - b1, a2 - a1);
-    int b = b1 * 1024;
-    a1 -= 32;
-    b -= binc >> 1;
-    a2 += 32;
-    const int aFirst = (a1 + 32) >> 6;
-    const int as = (a2 + 32) >> 6;
-    const int round = binc > 0 ? 32 : 0;
-    if (aFirst == as)
-        return;
-    b += static_cast<int>((static_cast<std::int64_t>(aFirst * 64 + round - a1) * binc) >> 6);
-
+    const int aFirst = line.aFirst, binc = line.binc;
+    int b = line.b;
     // The pixels of the line that fall in the window: a range of a, since b moves one way.
-    std::int64_t from = 0, to = 0;
-    stepsWithin(b, binc, static_cast<std::int64_t>(mLo) * 65536,
-                static_cast<std::int64_t>(mHi) * 65536, from, to);
-    from = std::max<std::int64_t>({from, std::int64_t(aLo) - aFirst});
-    to = std::min<std::int64_t>({to, std::int64_t(aHi) - aFirst, std::int64_t(as) - aFirst});
+    std::int64_t from = line.from, to = line.to;
+    if (!wholeMinor) {
+        stepsWithin(b, binc, static_cast<std::int64_t>(mLo) * 65536,
+                    static_cast<std::int64_t>(mHi) * 65536, from, to);
+        to = std::min<std::int64_t>(to, std::int64_t(line.aEnd) - aFirst);
+    }
+    from = std::max<std::int64_t>(from, std::int64_t(aLo) - aFirst);
+    to = std::min<std::int64_t>(to, std::int64_t(aHi) - aFirst);
     if (from >= to)
         return;
     int a = aFirst + static_cast<int>(from);
@@ -162,10 +171,10 @@ void LineRasterizer::walk(int a1, int b1, int a2, int b2, int aLo, int aHi, int 
             put(a, b >> 16);
         return;
     }
-    const std::vector<int> &pattern = swapped ? reverse_ : pattern_;
-    const int on = swapped ? 0 : 1;
+    const std::vector<int> &pattern = line.swapped ? reverse_ : pattern_;
+    const int on = line.swapped ? 0 : 1;
     const int size = static_cast<int>(pattern.size());
-    DashState dash = dashAt(swapped, aFirst * 64, as * 64, from);
+    DashState dash = dashAt(line.swapped, line.dashOffset, from);
     if (!wholeDashes_) {
         // Dashes shorter than a pixel: one pixel at a time.
         for (; a < end; ++a, b += binc) {
@@ -180,6 +189,8 @@ void LineRasterizer::walk(int a1, int b1, int a2, int b2, int aLo, int aHi, int 
         return;
     }
     // A dash at a time: each lasts whole pixels, and the offset crosses one end a pixel at most.
+    // With every dash whole pixels long, each dash after the first lasts exactly its length: the
+    // offset then stays as far past each dash's start as it was past a pixel's start at the first.
     while (a < end) {
         const int left = (pattern[dash.index] - dash.offset + 63) >> 6;
         const int n = std::min(left, end - a);
@@ -195,13 +206,49 @@ void LineRasterizer::walk(int a1, int b1, int a2, int b2, int aLo, int aHi, int 
             dash.index = 0;
             dash.offset -= patternLength_;
         }
+        if (!lengths_.empty())
+            break;
+    }
+    if (a >= end)
+        return;
+    const std::vector<int> &lengths = line.swapped ? reverseLengths_ : lengths_;
+    int k = dash.index;
+    if (size == 2) {
+        // A dash drawn and a gap, period after period.
+        const bool firstOn = ((k + on) & 1) != 0;
+        const int first = lengths[static_cast<std::size_t>(k)];
+        const int period = first + lengths[static_cast<std::size_t>(k ^ 1)];
+        const int skip = firstOn ? 0 : first;
+        const int drawn = firstOn ? first : period - first;
+        const int periodB = period * binc;
+        for (; end - a >= period; a += period, b += periodB) {
+            int bb = b + skip * binc;
+            for (int j = 0; j < drawn; ++j, bb += binc)
+                put(a + skip + j, bb >> 16);
+        }
+    }
+    for (; a < end; k = k + 1 == size ? 0 : k + 1) {
+        const int n = std::min(lengths[static_cast<std::size_t>(k)], end - a);
+        if (((k + on) & 1) != 0) {
+            for (int j = 0; j < n; ++j, b += binc)
+                put(a + j, b >> 16);
+        } else {
+            b = static_cast<int>(b + static_cast<std::int64_t>(n) * binc);
+        }
+        a += n;
     }
 }
 
 template <typename Put>
 void LineRasterizer::trace(int ix1, int iy1, int ix2, int iy2, const Window &window,
                            Put put) const {
-    using namespace linerasterizer_detail;
+    Prepared line;
+    if (prepare(ix1, iy1, ix2, iy2, line))
+        trace(line, window, put);
+}
+
+template <typename Put>
+void LineRasterizer::trace(const Prepared &line, const Window &window, Put put) const {
     const int left = std::max(window.left, 0), right = std::min(window.right, width_);
     const int top = std::max(window.top, 0), bottom = std::min(window.bottom, height_);
     if (left >= right || top >= bottom)
@@ -210,7 +257,11 @@ void LineRasterizer::trace(int ix1, int iy1, int ix2, int iy2, const Window &win
     // behind it, on the minor axis; a single point becomes a square.
     const int before = (across_ - 1) / 2;
     const int after = across_ - 1 - before;
-    if (ix1 == ix2 && iy1 == iy2) {
+    switch (line.kind) {
+    case Prepared::None:
+        return;
+    case Prepared::Point: {
+        const int ix1 = line.aFirst, iy1 = line.b;
         const int y0 = std::max(iy1 - before, top), y1 = std::min(iy1 + after + 1, bottom);
         const int x0 = std::max(ix1 - before, left), x1 = std::min(ix1 + after + 1, right);
         for (int y = y0; y < y1; ++y)
@@ -218,31 +269,33 @@ void LineRasterizer::trace(int ix1, int iy1, int ix2, int iy2, const Window &win
                 put(x, y);
         return;
     }
-    double rx1 = ix1, ry1 = iy1, rx2 = ix2, ry2 = iy2;
-    if (!clip(rx1, ry1, rx2, ry2))
+    case Prepared::AlongY: {
+        const bool whole = left == 0 && right == width_;
+        if (across_ == 1) {
+            walk(line, top, bottom, left, right, whole, [put](int y, int x) { put(x, y); });
+        } else {
+            walk(line, top, bottom, left - after, right + before, whole,
+                 [put, left, right, before, after](int y, int x) {
+                     const int k1 = std::min(x + after + 1, right);
+                     for (int k = std::max(x - before, left); k < k1; ++k)
+                         put(k, y);
+                 });
+        }
         return;
-    const int x1 = toFixed26(rx1), y1 = toFixed26(ry1);
-    const int x2 = toFixed26(rx2), y2 = toFixed26(ry2);
-    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-    if (dx < dy) {
+    }
+    case Prepared::AlongX: {
+        const bool whole = top == 0 && bottom == height_;
         if (across_ == 1) {
-            walk(y1, x1, y2, x2, top, bottom, left, right, [&](int y, int x) { put(x, y); });
+            walk(line, left, right, top, bottom, whole, [put](int x, int y) { put(x, y); });
         } else {
-            walk(y1, x1, y2, x2, top, bottom, left - after, right + before, [&](int y, int x) {
-                const int k1 = std::min(x + after + 1, right);
-                for (int k = std::max(x - before, left); k < k1; ++k)
-                    put(k, y);
-            });
+            walk(line, left, right, top - after, bottom + before, whole,
+                 [put, top, bottom, before, after](int x, int y) {
+                     const int k1 = std::min(y + after + 1, bottom);
+                     for (int k = std::max(y - before, top); k < k1; ++k)
+                         put(x, k);
+                 });
         }
-    } else if (dx != 0) {
-        if (across_ == 1) {
-            walk(x1, y1, x2, y2, left, right, top, bottom, [&](int x, int y) { put(x, y); });
-        } else {
-            walk(x1, y1, x2, y2, left, right, top - after, bottom + before, [&](int x, int y) {
-                const int k1 = std::min(y + after + 1, bottom);
-                for (int k = std::max(y - before, top); k < k1; ++k)
-                    put(x, k);
-            });
-        }
+        return;
+    }
     }
 }

@@ -110,6 +110,22 @@ inline void fillSquare(const PicturePixels &pixels, int left, int top, int w, in
         std::memset(row, value, static_cast<std::size_t>(n));
 }
 
+// The same, the usual dot three pixels across and whole inside written straight.
+inline void fillDot(const PicturePixels &pixels, int left, int top, int w, int right, int rowsFrom,
+                    int rowsTo, uchar value) {
+    if (w == 3 && static_cast<unsigned>(left) <= static_cast<unsigned>(right - 3) &&
+        top >= rowsFrom && top <= rowsTo - 3) {
+        uchar *row = pixels.bits + top * pixels.stride + left;
+        row[0] = row[1] = row[2] = value;
+        row += pixels.stride;
+        row[0] = row[1] = row[2] = value;
+        row += pixels.stride;
+        row[0] = row[1] = row[2] = value;
+        return;
+    }
+    fillSquare(pixels, left, top, w, right, rowsFrom, rowsTo, value);
+}
+
 // The drawing surface as a picture with no window: the user scale, the pen, points, lines and
 // clear, over a client area whose size it is told.
 //
