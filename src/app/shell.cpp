@@ -96,8 +96,14 @@ void Shell::showScreen(ScreenId id) {
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         w->show();
     }
+    bringForward(w);
+}
+
+// Qt's raise and activation, or the platform's own where Qt's cannot bring the window forward.
+void Shell::bringForward(QWidget *w) {
     w->raise();
-    w->activateWindow();
+    if (!Platform::current().bringForward(w->windowHandle()))
+        w->activateWindow();
 }
 
 void Shell::endProgram() {
@@ -146,9 +152,7 @@ void Shell::endOver(Screen *owner) {
         stopReturning();
         return;
     }
-    QWidget *w = owner->window();
-    w->raise();
-    w->activateWindow();
+    bringForward(owner->window());
 }
 
 void Shell::stopReturning() {
