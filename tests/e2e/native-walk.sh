@@ -1,0 +1,81 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The program as a native Wayland client on a nested compositor, walked with the keyboard as a
+# user can: Form1's AVANTI, Form2's calibration and "OK - continua", Form3's AVANTI; then three
+# times "RIPRENDI" brings Form3 in front of the maximized plot and "AVANTI" the plot in front of
+# Form3, each read back from the screen (Form3's red title shows or is covered), and the plot
+# holds only the palette's colours and the window's background. "ESCI" ends with status 0.
+#   desktop.sh mutter|kwin-wayland native-walk.sh PROGRAM OUTDIR
+set -uo pipefail
+program=$1
+out=${2:-.}
+mkdir -p "$out"
+[ -n "${INPUT_DISPLAY:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ] ||
+    { echo "run as desktop.sh COMPOSITOR native-walk.sh PROGRAM OUTDIR" >&2; exit 2; }
+. "$(dirname "$0")/lib.sh"
+app=""
+fail() {
+    echo "FAIL: $*" >&2
+    import -display "$INPUT_DISPLAY" -window root "$out/native-failed.png" 2>/dev/null
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    exit 1
+}
+step() { echo "-- $*"; }
+input() { DISPLAY=$INPUT_DISPLAY "$@"; }
+shot() { import -display "$INPUT_DISPLAY" -window root "$out/native-$1.png"; }
+# Red pixels of Form3's title where it lies on a maximized window, at the top left.
+title_red() {
+    shot title
+    convert "$out/native-title.png" -crop 900x200+0+0 +repage "$out/native-title-crop.png"
+    count_colour "$out/native-title-crop.png" 255 0 0
+}
+title_shows() { [ "$(title_red)" -gt 200 ]; }
+title_hidden() { [ "$(title_red)" -lt 20 ]; }
+# The colours of the plot below the controls of Form4, maximized, one "R G B" a line.
+plot_colours() {
+    shot plot
+    convert "$out/native-plot.png" -crop 1280x560+0+300 +repage -format %c histogram:info:- |
+        sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
+}
+palette="0 0 0|0 0 128|0 128 0|0 128 128|128 0 0|128 0 128|128 128 0|192 192 192|128 128 128|0 0 255|0 255 0|0 255 255|255 0 0|255 0 255|255 255 0|255 255 255"
+
+QT_QPA_PLATFORM=wayland "$program" >"$out/native-program.log" 2>&1 &
+app=$!
+# Each key waits for what the last one brought about, read on the screen.
+sleep 2
+input xdotool mousemove 640 1010
+step "Form1: AVANTI"
+input xdotool key Return
+sleep 1
+step "Form2: the calibration to 0.55, then OK - continua"
+input xdotool key Home Right
+sleep 0.5
+input xdotool key Tab Tab Return
+eventually title_shows || fail "Form3 does not show"
+step "Form3: AVANTI, the plot"
+input xdotool key Return
+eventually title_hidden || fail "the plot does not come in front of Form3"
+sleep 1
+# The window's background is the colour most of the plot's pixels have.
+colours=$(plot_colours)
+shot plot
+background=$(convert "$out/native-plot.png" -crop 1280x560+0+300 +repage -format %c histogram:info:- |
+    sort -rn | head -n 1 | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
+others=$(echo "$colours" | grep -vxE "$palette|$background" || true)
+[ -z "$others" ] || fail "the plot has colours not of the palette: $(echo "$others" | head -n 5 | tr '\n' ';')"
+input xdotool key Tab Tab
+for k in 1 2 3; do
+    input xdotool key Return
+    eventually title_shows || fail "round $k: RIPRENDI leaves Form3 behind the plot"
+    input xdotool key Return
+    eventually title_hidden || fail "round $k: AVANTI leaves the plot behind Form3"
+    step "round $k: RIPRENDI brings Form3 forward, AVANTI the plot"
+done
+input xdotool key shift+Tab shift+Tab Return
+ended() { ! kill -0 "$app" 2>/dev/null; }
+eventually ended || fail "ESCI did not end the program"
+wait "$app"
+status=$?
+app=""
+[ "$status" = 0 ] || fail "ESCI ended the program with status $status"
+echo "native walk: all steps passed"
