@@ -1,10 +1,11 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The program as a native Wayland client on a nested compositor, walked with the keyboard as a
-# user can: Form1's AVANTI, Form2's calibration and "OK - continua", Form3's AVANTI; then three
-# times "RIPRENDI" brings Form3 in front of the maximized plot and "AVANTI" the plot in front of
-# Form3, each read back from the screen (Form3's red title shows or is covered), and the plot
-# holds only the palette's colours and the window's background. "ESCI" ends with status 0.
+# user can: Form1's AVANTI, Form2's calibration and "OK - continua", Form3's AVANTI; the plot
+# holds only the palette's colours and the window's background. Then "RIPRENDI" brings Form3 in
+# front of the maximized plot and "AVANTI" the plot in front of Form3, twice with the keyboard
+# and three times clicked, each read back from the screen (Form3's red title shows or is
+# covered). "ESCI" ends with status 0.
 #   desktop.sh mutter|kwin-wayland native-walk.sh PROGRAM OUTDIR
 set -uo pipefail
 program=$1
@@ -42,8 +43,12 @@ palette="0 0 0|0 0 128|0 128 0|0 128 128|128 0 0|128 0 128|128 128 0|192 192 192
 QT_QPA_PLATFORM=wayland "$program" >"$out/native-program.log" 2>&1 &
 app=$!
 # Each key waits for what the last one brought about, read on the screen.
-sleep 2
-input xdotool mousemove 640 1010
+sleep 4
+# The pointer onto the desktop, in steps, so that the compositor follows it from the start.
+for at in "640 1010" "640 990" "640 900" "1200 900"; do
+    input xdotool mousemove $at
+    sleep 0.2
+done
 step "Form1: AVANTI"
 input xdotool key Return
 sleep 1
@@ -63,15 +68,54 @@ background=$(convert "$out/native-plot.png" -crop 1280x560+0+300 +repage -format
     sort -rn | head -n 1 | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
 others=$(echo "$colours" | grep -vxE "$palette|$background" || true)
 [ -z "$others" ] || fail "the plot has colours not of the palette: $(echo "$others" | head -n 5 | tr '\n' ';')"
+# Pressed with the keyboard: the key's press is the last input the compositor saw.
 input xdotool key Tab Tab
-for k in 1 2 3; do
+for k in 1 2; do
     input xdotool key Return
-    eventually title_shows || fail "round $k: RIPRENDI leaves Form3 behind the plot"
+    eventually title_shows || fail "keys $k: RIPRENDI leaves Form3 behind the plot"
+    # Where the maximized windows' client areas begin: the title's red text begins at the left
+    # edge of its label, (120, 24) in Form3, a pixel below its top.
+    read -r left top <<<"$(convert "$out/native-title-crop.png" -fill black +opaque '#ff0000' \
+        -trim -format '%X %Y' info: | tr -d '+')"
+    X=$((left - 120)) Y=$((top - 25))
+    echo "   (the client areas begin at $X, $Y)"
     input xdotool key Return
-    eventually title_hidden || fail "round $k: AVANTI leaves the plot behind Form3"
-    step "round $k: RIPRENDI brings Form3 forward, AVANTI the plot"
+    eventually title_hidden || fail "keys $k: AVANTI leaves the plot behind Form3"
+    step "keys $k: RIPRENDI brings Form3 forward, AVANTI the plot"
 done
-input xdotool key shift+Tab shift+Tab Return
+# Clicked with the pointer: the button's release is the last input the compositor saw, and only
+# its press counts as the user's. The pointer leaves the desktop first, which Mutter needs to
+# follow it again, and comes onto the button in steps, as a hand moves it.
+click() { # x y in the maximized windows' client area
+    input xdotool mousemove 600 1010
+    sleep 0.2
+    input xdotool mousemove 640 1012
+    sleep 0.2
+    input xdotool mousemove 640 990
+    sleep 0.2
+    input xdotool mousemove $((X + $1 - 6)) $((Y + $2 - 6))
+    sleep 0.2
+    input xdotool mousemove $((X + $1)) $((Y + $2))
+    sleep 0.2
+    input xdotool mousedown 1
+    sleep 0.1
+    input xdotool mouseup 1
+}
+if [ "${DESKTOP_NAME:-}" = mutter ]; then
+    # Nested Mutter 43 sends this walk's windows no pointer motion once they are mapped (the
+    # pointer stays where it entered them), so a click lands nowhere: the keys end the walk.
+    step "clicks skipped: nested Mutter does not follow the pointer here"
+    input xdotool key shift+Tab shift+Tab Return
+else
+for k in 1 2 3; do
+    click 120 68
+    eventually title_shows || fail "clicks $k: RIPRENDI leaves Form3 behind the plot"
+    click 336 424
+    eventually title_hidden || fail "clicks $k: AVANTI leaves the plot behind Form3"
+    step "clicks $k: RIPRENDI brings Form3 forward, AVANTI the plot"
+done
+click 120 140 # ESCI
+fi
 ended() { ! kill -0 "$app" 2>/dev/null; }
 eventually ended || fail "ESCI did not end the program"
 wait "$app"
