@@ -15,6 +15,10 @@ mkdir -p "$out"
     { echo "run as desktop.sh COMPOSITOR native-walk.sh PROGRAM OUTDIR" >&2; exit 2; }
 . "$(dirname "$0")/lib.sh"
 app=""
+# The desktop's scale (DESKTOP_SCALE, as desktop.sh was given it): a device pixel a logical pixel
+# times it.   scaled BASE LOGICAL -> BASE + LOGICAL x scale, rounded
+scale=${DESKTOP_SCALE:-1}
+scaled() { awk -v b="$1" -v l="$2" -v s="$scale" 'BEGIN {printf "%d\n", b + l * s + (l < 0 ? -0.5 : 0.5)}'; }
 fail() {
     echo "FAIL: $*" >&2
     import -display "$INPUT_DISPLAY" -window root "$out/native-failed.png" 2>/dev/null
@@ -35,7 +39,7 @@ title_hidden() { [ "$(title_red)" -lt 20 ]; }
 # The colours of the plot below the controls of Form4, maximized, one "R G B" a line.
 plot_colours() {
     shot plot
-    convert "$out/native-plot.png" -crop 1280x560+0+300 +repage -format %c histogram:info:- |
+    convert "$out/native-plot.png" -crop 1280x500+0+440 +repage -format %c histogram:info:- |
         sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
 }
 palette="0 0 0|0 0 128|0 128 0|0 128 128|128 0 0|128 0 128|128 128 0|192 192 192|128 128 128|0 0 255|0 255 0|0 255 255|255 0 0|255 0 255|255 255 0|255 255 255"
@@ -44,8 +48,9 @@ QT_QPA_PLATFORM=wayland "$program" >"$out/native-program.log" 2>&1 &
 app=$!
 # Each key waits for what the last one brought about, read on the screen.
 sleep 4
-# The pointer onto the desktop, in steps, so that the compositor follows it from the start.
-for at in "640 1010" "640 990" "640 900" "1200 900"; do
+# The pointer onto the desktop, in steps, so that the compositor follows it from the start, and
+# off it again, below, where no screenshot shows it.
+for at in "640 1010" "640 995" "1270 995" "640 1010"; do
     input xdotool mousemove $at
     sleep 0.2
 done
@@ -64,7 +69,7 @@ sleep 1
 # The window's background is the colour most of the plot's pixels have.
 colours=$(plot_colours)
 shot plot
-background=$(convert "$out/native-plot.png" -crop 1280x560+0+300 +repage -format %c histogram:info:- |
+background=$(convert "$out/native-plot.png" -crop 1280x500+0+440 +repage -format %c histogram:info:- |
     sort -rn | head -n 1 | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
 others=$(echo "$colours" | grep -vxE "$palette|$background" || true)
 [ -z "$others" ] || fail "the plot has colours not of the palette: $(echo "$others" | head -n 5 | tr '\n' ';')"
@@ -77,7 +82,7 @@ for k in 1 2; do
     # edge of its label, (120, 24) in Form3, a pixel below its top.
     read -r left top <<<"$(convert "$out/native-title-crop.png" -fill black +opaque '#ff0000' \
         -trim -format '%X %Y' info: | tr -d '+')"
-    X=$((left - 120)) Y=$((top - 25))
+    X=$(scaled "$left" -120) Y=$(scaled "$top" -25)
     echo "   (the client areas begin at $X, $Y)"
     input xdotool key Return
     eventually title_hidden || fail "keys $k: AVANTI leaves the plot behind Form3"
@@ -86,16 +91,16 @@ done
 # Clicked with the pointer: the button's release is the last input the compositor saw, and only
 # its press counts as the user's. The pointer leaves the desktop first, which Mutter needs to
 # follow it again, and comes onto the button in steps, as a hand moves it.
-click() { # x y in the maximized windows' client area
+click() { # x y in the maximized windows' client area, in logical pixels
     input xdotool mousemove 600 1010
     sleep 0.2
     input xdotool mousemove 640 1012
     sleep 0.2
     input xdotool mousemove 640 990
     sleep 0.2
-    input xdotool mousemove $((X + $1 - 6)) $((Y + $2 - 6))
+    input xdotool mousemove $(($(scaled "$X" "$1") - 6)) $(($(scaled "$Y" "$2") - 6))
     sleep 0.2
-    input xdotool mousemove $((X + $1)) $((Y + $2))
+    input xdotool mousemove "$(scaled "$X" "$1")" "$(scaled "$Y" "$2")"
     sleep 0.2
     input xdotool mousedown 1
     sleep 0.1
