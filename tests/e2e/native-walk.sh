@@ -2,10 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The program as a native Wayland client on a nested compositor, walked with the keyboard as a
 # user can: Form1's AVANTI, Form2's calibration and "OK - continua", Form3's AVANTI; the plot
-# holds only the palette's colours and the window's background. Then "RIPRENDI" brings Form3 in
-# front of the maximized plot and "AVANTI" the plot in front of Form3, twice with the keyboard
-# and three times clicked, each read back from the screen (Form3's red title shows or is
-# covered). "ESCI" ends with status 0.
+# holds only the palette's colours, the window's background and its foreground. Then "RIPRENDI"
+# brings Form3 in front of the maximized plot and "AVANTI" the plot in front of Form3, twice with
+# the keyboard and three times clicked, each read back from the screen (Form3's red title shows
+# or is covered). "ESCI" ends with status 0.
 #   desktop.sh mutter|kwin-wayland native-walk.sh PROGRAM OUTDIR
 set -uo pipefail
 program=$1
@@ -71,8 +71,12 @@ colours=$(plot_colours)
 shot plot
 background=$(convert "$out/native-plot.png" -crop 1280x500+0+440 +repage -format %c histogram:info:- |
     sort -rn | head -n 1 | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
+# Besides the palette and the background the picture holds one colour, the foreground (the
+# theme's button text), where the axes are drawn; a picture enlarged or reduced by the compositor
+# has many more, blends of its neighbours.
 others=$(echo "$colours" | grep -vxE "$palette|$background" || true)
-[ -z "$others" ] || fail "the plot has colours not of the palette: $(echo "$others" | head -n 5 | tr '\n' ';')"
+[ "$(echo "$others" | grep -c .)" -le 1 ] ||
+    fail "the plot has colours not of the palette: $(echo "$others" | head -n 5 | tr '\n' ';')"
 # Pressed with the keyboard: the key's press is the last input the compositor saw.
 input xdotool key Tab Tab
 for k in 1 2; do
