@@ -6,7 +6,7 @@
 # brings Form3 in front of the maximized plot and "AVANTI" the plot in front of Form3, twice with
 # the keyboard and three times clicked, each read back from the screen (Form3's red title shows
 # or is covered). "ESCI" ends with status 0.
-#   desktop.sh mutter|kwin-wayland native-walk.sh PROGRAM OUTDIR
+#   desktop.sh mutter|kwin-wayland|sway|weston native-walk.sh PROGRAM OUTDIR
 set -uo pipefail
 program=$1
 out=${2:-.}
@@ -44,10 +44,14 @@ plot_colours() {
 }
 palette="0 0 0|0 0 128|0 128 0|0 128 128|128 0 0|128 0 128|128 128 0|192 192 192|128 128 128|0 0 255|0 255 0|0 255 255|255 0 0|255 0 255|255 255 0|255 255 255"
 
-QT_QPA_PLATFORM=wayland "$program" >"$out/native-program.log" 2>&1 &
+# Started as a user starts it: the program chooses the platform itself. Its Wayland messages go
+# to its log, where the activations and what the compositor answers can be read.
+env -u QT_QPA_PLATFORM WAYLAND_DEBUG=1 "$program" >"$out/native-program.log" 2>&1 &
 app=$!
 # Each key waits for what the last one brought about, read on the screen.
 sleep 4
+grep -q 'xdg_wm_base' "$out/native-program.log" ||
+    fail "the program did not start as a Wayland client"
 # The pointer onto the desktop, in steps, so that the compositor follows it from the start, and
 # off it again, below, where no screenshot shows it.
 for at in "640 1010" "640 995" "1270 995" "640 1010"; do
