@@ -50,7 +50,7 @@ env -u QT_QPA_PLATFORM WAYLAND_DEBUG=1 "$program" >"$out/native-program.log" 2>&
 app=$!
 # Each key waits for what the last one brought about, read on the screen.
 sleep 4
-grep -q 'xdg_wm_base' "$out/native-program.log" ||
+grep -q -- '-> xdg_wm_base#[0-9]*\.get_xdg_surface' "$out/native-program.log" ||
     fail "the program did not start as a Wayland client"
 # The pointer onto the desktop, in steps, so that the compositor follows it from the start, and
 # off it again, below, where no screenshot shows it.
