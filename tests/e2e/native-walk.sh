@@ -114,6 +114,12 @@ click() { # x y in the maximized windows' client area, in logical pixels
     sleep 0.1
     input xdotool mouseup 1
 }
+if [ "${DESKTOP_NAME:-}" = mutter ]; then
+    # Nested Mutter (43 and 48) sends this walk's windows no pointer motion once they are mapped
+    # (the pointer stays where it entered them), so a click lands nowhere: the keys end the walk.
+    step "clicks skipped: nested Mutter does not follow the pointer here"
+    input xdotool key shift+Tab shift+Tab Return
+else
 for k in 1 2 3; do
     click 120 68
     eventually title_shows || fail "clicks $k: RIPRENDI leaves Form3 behind the plot"
@@ -122,6 +128,7 @@ for k in 1 2 3; do
     step "clicks $k: RIPRENDI brings Form3 forward, AVANTI the plot"
 done
 click 120 140 # ESCI
+fi
 ended() { ! kill -0 "$app" 2>/dev/null; }
 eventually ended || fail "ESCI did not end the program"
 wait "$app"
