@@ -36,10 +36,33 @@ title_red() {
 }
 title_shows() { [ "$(title_red)" -gt 200 ]; }
 title_hidden() { [ "$(title_red)" -lt 20 ]; }
-# The colours of the plot below the controls of Form4, maximized, one "R G B" a line.
+# The plot below the controls of Form4, maximized.
+plot_crop=1280x500+0+440
+if [ -n "${SWAYSOCK:-}" ]; then
+    # sway tiles the windows side by side, so that none covers another: the screen in front is
+    # the one sway has focused, read from its tree, and the plot is the lower half of Form4's tile.
+    tree() { # what of the tree's windows: "focused" -> the focused one's name, or NAME -> its
+        # rectangle as "W H X Y", in the screen's pixels
+        swaymsg -s "$SWAYSOCK" -t get_tree | python3 -c '
+import json, sys
+what, scale = sys.argv[1], float(sys.argv[2])
+def walk(n):
+    if what == "focused" and n.get("focused") and n.get("pid"):
+        print(n.get("name")); return True
+    if n.get("name") == what and n.get("pid"):
+        r = n["rect"]
+        print(*[round(v * scale) for v in (r["width"], r["height"] // 2, r["x"], r["y"] + r["height"] // 2)])
+        return True
+    return any(walk(c) for c in n.get("nodes", []) + n.get("floating_nodes", []))
+walk(json.load(sys.stdin))' "$1" "$scale"
+    }
+    title_shows() { [ "$(tree focused)" = Form3 ]; }
+    title_hidden() { [ "$(tree focused)" = Form4 ]; }
+fi
+# The colours of the plot, one "R G B" a line.
 plot_colours() {
     shot plot
-    convert "$out/native-plot.png" -crop 1280x500+0+440 +repage -format %c histogram:info:- |
+    convert "$out/native-plot.png" -crop "$plot_crop" +repage -format %c histogram:info:- |
         sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
 }
 palette="0 0 0|0 0 128|0 128 0|0 128 128|128 0 0|128 0 128|128 128 0|192 192 192|128 128 128|0 0 255|0 255 0|0 255 255|255 0 0|255 0 255|255 255 0|255 255 255"
@@ -70,10 +93,13 @@ step "Form3: AVANTI, the plot"
 input xdotool key Return
 eventually title_hidden || fail "the plot does not come in front of Form3"
 sleep 1
+if [ -n "${SWAYSOCK:-}" ]; then
+    read -r w h x y <<<"$(tree Form4)"
+    plot_crop=${w}x${h}+${x}+${y}
+fi
 # The window's background is the colour most of the plot's pixels have.
 colours=$(plot_colours)
-shot plot
-background=$(convert "$out/native-plot.png" -crop 1280x500+0+440 +repage -format %c histogram:info:- |
+background=$(convert "$out/native-plot.png" -crop "$plot_crop" +repage -format %c histogram:info:- |
     sort -rn | head -n 1 | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
 # Besides the palette and the background the picture holds one colour, the foreground (the
 # theme's button text), where the axes are drawn; a picture enlarged or reduced by the compositor
@@ -88,10 +114,12 @@ for k in 1 2; do
     eventually title_shows || fail "keys $k: RIPRENDI leaves Form3 behind the plot"
     # Where the maximized windows' client areas begin: the title's red text begins at the left
     # edge of its label, (120, 24) in Form3, a pixel below its top.
-    read -r left top <<<"$(convert "$out/native-title-crop.png" -fill black +opaque '#ff0000' \
-        -trim -format '%X %Y' info: | tr -d '+')"
-    X=$(scaled "$left" -120) Y=$(scaled "$top" -25)
-    echo "   (the client areas begin at $X, $Y)"
+    if [ -z "${SWAYSOCK:-}" ]; then
+        read -r left top <<<"$(convert "$out/native-title-crop.png" -fill black +opaque '#ff0000' \
+            -trim -format '%X %Y' info: | tr -d '+')"
+        X=$(scaled "$left" -120) Y=$(scaled "$top" -25)
+        echo "   (the client areas begin at $X, $Y)"
+    fi
     input xdotool key Return
     eventually title_hidden || fail "keys $k: AVANTI leaves the plot behind Form3"
     step "keys $k: RIPRENDI brings Form3 forward, AVANTI the plot"
@@ -114,10 +142,11 @@ click() { # x y in the maximized windows' client area, in logical pixels
     sleep 0.1
     input xdotool mouseup 1
 }
-if [ "${DESKTOP_NAME:-}" = mutter ]; then
+if [ "${DESKTOP_NAME:-}" = mutter ] || [ -n "${SWAYSOCK:-}" ]; then
     # Nested Mutter (43 and 48) sends this walk's windows no pointer motion once they are mapped
-    # (the pointer stays where it entered them), so a click lands nowhere: the keys end the walk.
-    step "clicks skipped: nested Mutter does not follow the pointer here"
+    # (the pointer stays where it entered them), so a click lands nowhere; and the clicks' places
+    # are those of maximized windows, which sway's tiles are not: the keys end the walk.
+    step "clicks skipped: nested Mutter does not follow the pointer here, sway tiles"
     input xdotool key shift+Tab shift+Tab Return
 else
 for k in 1 2 3; do
