@@ -50,8 +50,9 @@ def walk(n):
     if what == "focused" and n.get("focused") and n.get("pid"):
         print(n.get("name")); return True
     if n.get("name") == what and n.get("pid"):
-        r = n["rect"]
-        print(*[round(v * scale) for v in (r["width"], r["height"] // 2, r["x"], r["y"] + r["height"] // 2)])
+        r, c = n["rect"], n["window_rect"]  # the tile, and the window in it within its borders
+        x, y, w, h = r["x"] + c["x"], r["y"] + c["y"], c["width"], c["height"]
+        print(*[round(v * scale) for v in (w, h // 2, x, y + h // 2)])
         return True
     return any(walk(c) for c in n.get("nodes", []) + n.get("floating_nodes", []))
 walk(json.load(sys.stdin))' "$1" "$scale"
