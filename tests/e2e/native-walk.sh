@@ -52,7 +52,8 @@ def walk(n):
     if n.get("name") == what and n.get("pid"):
         r, c = n["rect"], n["window_rect"]  # the tile, and the window in it within its borders
         x, y, w, h = r["x"] + c["x"], r["y"] + c["y"], c["width"], c["height"]
-        print(*[round(v * scale) for v in (w, h // 2, x, y + h // 2)])
+        # without its bottom, where sway leaves the pointer it last drew
+        print(*[round(v * scale) for v in (w, h // 2 - 30, x, y + h // 2)])
         return True
     return any(walk(c) for c in n.get("nodes", []) + n.get("floating_nodes", []))
 walk(json.load(sys.stdin))' "$1" "$scale"
