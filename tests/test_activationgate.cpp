@@ -53,6 +53,7 @@ public:
         return maximized_;
     }
     // The window manager that maximizes it says so at once; the other one says nothing new.
+    bool forwardOnlyAtMap(QWindow *) override { return false; }
     void askToMaximize(QWindow *window) override {
         ++asks;
         if (kind_ == Kind::MaximizesWhenAsked) {

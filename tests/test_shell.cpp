@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/platformchoice.h"
 #include "app/shell.h"
+#include "platform/waylandprobe.h"
 #include "screens/appname.h"
 #include "screens/fieldreader.h"
 #include "screens/form1.h"
@@ -37,28 +38,68 @@ class ShellTest : public QObject, public ShellFixture {
     }
 
 private slots:
-    // On a Wayland desktop with XWayland the program asks for X11; a platform the user chose,
-    // and desktops without one of the two, are left to Qt.
-    void platformOnWaylandDesktops_data() {
+    // Natively on a Wayland desktop only where Qt (6.5 and later), the program (built with its
+    // own activation) and the compositor (the activation protocol) bring a screen forward;
+    // through XWayland where any cannot. A platform the user chose, and desktops without one of
+    // the two, are left to Qt, and the compositor is asked only where the choice depends on it.
+    void platformChoice_data() {
         QTest::addColumn<QByteArray>("qpa");
         QTest::addColumn<QByteArray>("wayland");
         QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<int>("major");
+        QTest::addColumn<int>("minor");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<bool>("offered");
         QTest::addColumn<QByteArray>("chosen");
-        QTest::newRow("GNOME on Wayland")
-            << QByteArray() << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("xcb");
-        QTest::newRow("user chose wayland")
-            << QByteArray("wayland") << QByteArray("wayland-0") << QByteArray(":0") << QByteArray();
+        QTest::addColumn<bool>("asked");
+        const QByteArray wl("wayland-0"), x(":0"), none, xcb("xcb"), native("wayland;xcb");
+        QTest::newRow("Qt 6.4, activation offered")
+            << none << wl << x << 6 << 4 << false << true << xcb << false;
+        QTest::newRow("Qt 6.5, activation offered")
+            << none << wl << x << 6 << 5 << true << true << native << true;
+        QTest::newRow("Qt 6.8, activation offered")
+            << none << wl << x << 6 << 8 << true << true << native << true;
+        QTest::newRow("Qt 7.0, activation offered")
+            << none << wl << x << 7 << 0 << true << true << native << true;
+        QTest::newRow("Qt 6.8, no activation")
+            << none << wl << x << 6 << 8 << true << false << xcb << true;
+        QTest::newRow("built on Qt 6.4, run on 6.8")
+            << none << wl << x << 6 << 8 << false << true << xcb << false;
+        QTest::newRow("user chose wayland on Qt 6.4")
+            << QByteArray("wayland") << wl << x << 6 << 4 << false << false << none << false;
+        QTest::newRow("user chose xcb on Qt 6.8")
+            << xcb << wl << x << 6 << 8 << true << true << none << false;
         QTest::newRow("X11 desktop")
-            << QByteArray() << QByteArray() << QByteArray(":0") << QByteArray();
-        QTest::newRow("Wayland without XWayland")
-            << QByteArray() << QByteArray("wayland-0") << QByteArray() << QByteArray();
+            << none << none << x << 6 << 8 << true << true << none << false;
+        QTest::newRow("Wayland without XWayland, Qt 6.4")
+            << none << wl << none << 6 << 4 << false << false << none << false;
+        QTest::newRow("Wayland without XWayland, Qt 6.8")
+            << none << wl << none << 6 << 8 << true << true << none << false;
+        QTest::newRow("no display at all")
+            << none << none << none << 6 << 8 << true << true << none << false;
     }
-    void platformOnWaylandDesktops() {
+    void platformChoice() {
         QFETCH(QByteArray, qpa);
         QFETCH(QByteArray, wayland);
         QFETCH(QByteArray, display);
+        QFETCH(int, major);
+        QFETCH(int, minor);
+        QFETCH(bool, own);
+        QFETCH(bool, offered);
         QFETCH(QByteArray, chosen);
-        QCOMPARE(chosenPlatform(qpa, wayland, display), chosen);
+        QFETCH(bool, asked);
+        int asks = 0;
+        const PlatformFacts facts{qpa, wayland, display, major, minor, own, [&] {
+                                      ++asks;
+                                      return offered;
+                                  }};
+        QCOMPARE(chosenPlatform(facts), chosen);
+        QCOMPARE(asks, asked ? 1 : 0);
+    }
+    // No compositor answers: nothing is offered, and nothing is left waiting.
+    void probeOfAbsentCompositor() {
+        QVERIFY(!waylandOffers("curva-no-such-compositor", "xdg_activation_v1"));
+        QVERIFY(!waylandOffers(QByteArray(), "xdg_activation_v1"));
     }
 
     void init() {

@@ -3,6 +3,8 @@
 #include "app/process.h"
 #include "app/shell.h"
 #include "app/translations.h"
+#include "platform/waylandactivation.h"
+#include "platform/waylandprobe.h"
 #include "screens/controls.h"
 #include "screens/form1.h"
 #include "screens/messagebox.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QVersionNumber>
 #include <QWidget>
 
 #include <cstdio>
@@ -33,8 +36,12 @@ void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &
 
 int main(int argc, char *argv[]) {
     prepareProcess();
+    const QVersionNumber qt = QVersionNumber::fromString(QLatin1String(qVersion()));
+    const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
     const QByteArray platform =
-        chosenPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
+        chosenPlatform({qgetenv("QT_QPA_PLATFORM"), waylandDisplay, qgetenv("DISPLAY"),
+                        qt.majorVersion(), qt.minorVersion(), WaylandActivation::built,
+                        [&] { return waylandOffers(waylandDisplay, "xdg_activation_v1"); }});
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);

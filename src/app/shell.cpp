@@ -82,6 +82,7 @@ void Shell::showScreen(ScreenId id) {
         return;
     Screen &screen = this->screen(id);
     QWidget *w = nullptr;
+    bool wasShowing = false; // mapped before: a window mapped now comes forward as it maps
     if (screen.ensureWindow()) {
         w = screen.window();
         if (screen.opensMaximized()) {
@@ -92,12 +93,34 @@ void Shell::showScreen(ScreenId id) {
         }
     } else {
         w = screen.window();
+        wasShowing = w->isVisible() && !w->isMinimized();
         if (w->isMinimized())
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         w->show();
     }
+    bringForward(w, wasShowing);
+}
+
+// Qt's raise and activation, or the platform's own where Qt's cannot bring the window forward; a
+// window manager that brings a window forward only as it maps it gets the window mapped anew, in
+// the state it had: a maximized one has its activation wait until it is maximized again. Only a
+// window that is not the active one is unmapped (the active one is in front already), so the
+// focus stays where it is meanwhile; where the window manager gives it to another screen all the
+// same, the return from a message box ignores that screen until the window it returns to is
+// active again.
+void Shell::bringForward(QWidget *w, bool wasShowing) {
+    Platform &platform = Platform::current();
+    if (wasShowing && QGuiApplication::focusWindow() != w->windowHandle() &&
+        platform.windowManager().forwardOnlyAtMap(w->windowHandle())) {
+        w->hide();
+        w->show();
+        if (w->isMaximized())
+            gate_->madeMaximized(w->windowHandle());
+        return;
+    }
     w->raise();
-    w->activateWindow();
+    if (!platform.bringForward(w->windowHandle()))
+        w->activateWindow();
 }
 
 void Shell::endProgram() {
@@ -146,9 +169,7 @@ void Shell::endOver(Screen *owner) {
         stopReturning();
         return;
     }
-    QWidget *w = owner->window();
-    w->raise();
-    w->activateWindow();
+    bringForward(owner->window(), owner->window()->isVisible());
 }
 
 void Shell::stopReturning() {

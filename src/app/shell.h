@@ -84,6 +84,7 @@ private:
     Screen *beginOver();
     void endOver(Screen *owner);
     void stopReturning();
+    void bringForward(QWidget *window, bool wasShowing);
     Screen *screenOf(const QWindow *window) const;
 
     MessageBox &messages_;

@@ -28,6 +28,7 @@ class PlainWindowManager final : public WindowManager {
 public:
     std::optional<bool> maximizedNow(QWindow *) override { return std::nullopt; }
     void askToMaximize(QWindow *) override {}
+    bool forwardOnlyAtMap(QWindow *) override { return false; }
 };
 
 // Qt has delivered what the window system made once the event loop comes round again.

@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include "platform/plain.h"
+#include "platform/waylandactivation.h"
 #include "platform/x11connection.h"
 #include "platform/x11exposes.h"
 #include "platform/x11roundtrip.h"
@@ -35,10 +36,17 @@ Platform::Platform(QObject *application) : QObject(application) {
     exposes_ = std::make_unique<PlainExposes>(wayland);
     windowManager_ = std::make_unique<PlainWindowManager>();
     roundTrip_ = std::make_unique<PlainRoundTrip>();
+    if (wayland)
+        wayland_ = WaylandActivation::ofApplication();
+}
+
+bool Platform::bringForward(QWindow *window) {
+    return wayland_ && wayland_->activate(window);
 }
 
 // The units go before the connection they follow.
 Platform::~Platform() {
+    wayland_.reset();
     exposes_.reset();
     windowManager_.reset();
     roundTrip_.reset();

@@ -9,6 +9,9 @@
 
 #include <memory>
 
+class QWindow;
+class WaylandActivation;
+
 // What the program needs of the window system beyond what Qt says, for the application's
 // connection: the X11 units where Qt runs on X11, plain ones elsewhere (Wayland, offscreen).
 class Platform : public QObject {
@@ -24,6 +27,11 @@ public:
     WindowManager &windowManager() { return *windowManager_; }
     RoundTrip &roundTrip() { return *roundTrip_; }
 
+    // Brings the window forward and makes it active where Qt's raise and activation cannot: on
+    // Wayland, through the activation protocol with the serial of the last press. False where
+    // Qt's are left to do it.
+    bool bringForward(QWindow *window);
+
     ~Platform() override;
 
 private:
@@ -33,4 +41,5 @@ private:
     std::unique_ptr<Exposes> exposes_;
     std::unique_ptr<WindowManager> windowManager_;
     std::unique_ptr<RoundTrip> roundTrip_;
+    std::unique_ptr<WaylandActivation> wayland_;
 };

@@ -24,9 +24,13 @@ X11Connection::X11Connection(xcb_connection_t *connection) : connection_(connect
                                 "_NET_WM_STATE_MAXIMIZED_HORZ",
                                 "_NET_SUPPORTED",
                                 "_NET_WM_CM_S" + QByteArray::number(screen),
-                                "_CURVA_TRANSIZIONE_SYNC"};
-    xcb_atom_t *into[] = {&atoms_.wmState,   &atoms_.maximizedVert, &atoms_.maximizedHorz,
-                          &atoms_.supported, &atoms_.compositor,    &atoms_.sync};
+                                "_CURVA_TRANSIZIONE_SYNC",
+                                "_NET_SUPPORTING_WM_CHECK",
+                                "_NET_WM_NAME",
+                                "UTF8_STRING"};
+    xcb_atom_t *into[] = {&atoms_.wmState,           &atoms_.maximizedVert, &atoms_.maximizedHorz,
+                          &atoms_.supported,         &atoms_.compositor,    &atoms_.sync,
+                          &atoms_.supportingWmCheck, &atoms_.wmName,        &atoms_.utf8String};
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (const QByteArray &name : names)
         cookies.push_back(

@@ -26,12 +26,15 @@ public:
     xcb_connection_t *get() const { return connection_; }
 
     struct Atoms {
-        xcb_atom_t wmState = XCB_ATOM_NONE;       // _NET_WM_STATE
-        xcb_atom_t maximizedVert = XCB_ATOM_NONE; // _NET_WM_STATE_MAXIMIZED_VERT
-        xcb_atom_t maximizedHorz = XCB_ATOM_NONE; // _NET_WM_STATE_MAXIMIZED_HORZ
-        xcb_atom_t supported = XCB_ATOM_NONE;     // _NET_SUPPORTED
-        xcb_atom_t compositor = XCB_ATOM_NONE;    // _NET_WM_CM_Sn of the display's screen
-        xcb_atom_t sync = XCB_ATOM_NONE;          // the program's own round-trip message
+        xcb_atom_t wmState = XCB_ATOM_NONE;           // _NET_WM_STATE
+        xcb_atom_t maximizedVert = XCB_ATOM_NONE;     // _NET_WM_STATE_MAXIMIZED_VERT
+        xcb_atom_t maximizedHorz = XCB_ATOM_NONE;     // _NET_WM_STATE_MAXIMIZED_HORZ
+        xcb_atom_t supported = XCB_ATOM_NONE;         // _NET_SUPPORTED
+        xcb_atom_t compositor = XCB_ATOM_NONE;        // _NET_WM_CM_Sn of the display's screen
+        xcb_atom_t sync = XCB_ATOM_NONE;              // the program's own round-trip message
+        xcb_atom_t supportingWmCheck = XCB_ATOM_NONE; // _NET_SUPPORTING_WM_CHECK
+        xcb_atom_t wmName = XCB_ATOM_NONE;            // _NET_WM_NAME
+        xcb_atom_t utf8String = XCB_ATOM_NONE;        // UTF8_STRING
     };
     const Atoms &atoms() const { return atoms_; }
 

@@ -61,3 +61,26 @@ void X11WindowManager::askToMaximize(QWindow *window) {
                    reinterpret_cast<const char *>(&e));
     xcb_flush(x_.get());
 }
+
+// The window manager's name, on the window it names on the root window (_NET_SUPPORTING_WM_CHECK).
+bool X11WindowManager::forwardOnlyAtMap(QWindow *window) {
+    if (window == nullptr)
+        return false;
+    xcb_connection_t *c = x_.get();
+    const xcb_window_t root = x_.rootOf(static_cast<xcb_window_t>(window->winId()));
+    if (root == XCB_WINDOW_NONE)
+        return false;
+    const auto check = takeReply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, x_.atoms().supportingWmCheck, XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!check || check->format != 32 || xcb_get_property_value_length(check.get()) != 4)
+        return false;
+    const xcb_window_t wm = *static_cast<const xcb_window_t *>(xcb_get_property_value(check.get()));
+    const auto name = takeReply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, wm, x_.atoms().wmName, x_.atoms().utf8String, 0, 64), nullptr));
+    if (!name || name->format != 8)
+        return false;
+    const QByteArray text(static_cast<const char *>(xcb_get_property_value(name.get())),
+                          xcb_get_property_value_length(name.get()));
+    return text == "Weston WM";
+}

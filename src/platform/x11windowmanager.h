@@ -14,6 +14,7 @@ public:
 
     std::optional<bool> maximizedNow(QWindow *window) override;
     void askToMaximize(QWindow *window) override;
+    bool forwardOnlyAtMap(QWindow *window) override;
 
 private:
     X11Connection &x_;

@@ -67,4 +67,37 @@ for k in 1 2 3 4 5; do
     kill "$app"
     wait "$app" 2>/dev/null
 done
+# RIPRENDI and AVANTI bring their screen forward: Weston's window manager ignores raising and
+# activating a mapped window, and the program maps it anew. Form3 shows its red title again once
+# it is in front of the maximized plot, and the plot once AVANTI brings Form4 back.
+"$program" >"$out/weston-program-forward.log" 2>&1 &
+app=$!
+f1=$(wait_window Form1) || fail "forward: no Form1"
+xdotool mousemove --window "$f1" 336 404 click 1
+f2=$(wait_window Form2) || fail "forward: no Form2"
+maximized_shot "$f2" "$out/weston-forward-form2.png" || fail "forward: Form2 not settled"
+xdotool mousemove --window "$f2" 418 80 click 1 key Home Right
+xdotool mousemove --window "$f2" 260 212 click 1
+f3=$(wait_window Form3) || fail "forward: no Form3"
+shot_red() { # window png -> red pixels of the window's area as the screen shows it
+    local X Y WIDTH HEIGHT
+    read -r X Y WIDTH HEIGHT <<<"$(geometry "$1")"
+    DISPLAY=$outer import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
+    count_colour "$2" 255 0 0
+}
+title_shows() { [ "$(shot_red "$f3" "$out/weston-forward-form3.png")" -gt 200 ]; }
+eventually title_shows || fail "forward: Form3's title does not show"
+xdotool mousemove --window "$f3" 336 424 click 1
+f4=$(wait_window Form4) || fail "forward: no Form4"
+title_hidden() { [ "$(shot_red "$f3" "$out/weston-forward-form4.png")" -lt 20 ]; }
+eventually title_hidden || fail "forward: the plot does not cover Form3"
+for k in 1 2 3; do
+    xdotool mousemove --window "$f4" 120 68 click 1
+    eventually title_shows || fail "forward $k: RIPRENDI leaves Form3 behind the plot"
+    xdotool mousemove --window "$f3" 336 424 click 1
+    eventually title_hidden || fail "forward $k: AVANTI leaves Form4 behind Form3"
+    echo "-- forward $k: RIPRENDI brings Form3 forward, AVANTI the plot"
+done
+kill "$app"
+wait "$app" 2>/dev/null
 echo "weston: all rounds passed"

@@ -1,0 +1,169 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The program as a native Wayland client on a nested compositor, walked with the keyboard as a
+# user can: Form1's AVANTI, Form2's calibration and "OK - continua", Form3's AVANTI; the plot
+# holds only the palette's colours, the window's background and its foreground. Then "RIPRENDI"
+# brings Form3 in front of the maximized plot and "AVANTI" the plot in front of Form3, twice with
+# the keyboard and three times clicked, each read back from the screen (Form3's red title shows
+# or is covered). "ESCI" ends with status 0.
+#   desktop.sh mutter|kwin-wayland|sway|weston native-walk.sh PROGRAM OUTDIR
+set -uo pipefail
+program=$1
+out=${2:-.}
+mkdir -p "$out"
+[ -n "${INPUT_DISPLAY:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ] ||
+    { echo "run as desktop.sh COMPOSITOR native-walk.sh PROGRAM OUTDIR" >&2; exit 2; }
+. "$(dirname "$0")/lib.sh"
+app=""
+# The desktop's scale (DESKTOP_SCALE, as desktop.sh was given it): a device pixel a logical pixel
+# times it.   scaled BASE LOGICAL -> BASE + LOGICAL x scale, rounded
+scale=${DESKTOP_SCALE:-1}
+scaled() { awk -v b="$1" -v l="$2" -v s="$scale" 'BEGIN {printf "%d\n", b + l * s + (l < 0 ? -0.5 : 0.5)}'; }
+fail() {
+    echo "FAIL: $*" >&2
+    import -display "$INPUT_DISPLAY" -window root "$out/native-failed.png" 2>/dev/null
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    exit 1
+}
+step() { echo "-- $*"; }
+input() { DISPLAY=$INPUT_DISPLAY "$@"; }
+shot() { import -display "$INPUT_DISPLAY" -window root "$out/native-$1.png"; }
+# Red pixels of Form3's title where it lies on a maximized window, at the top left.
+title_red() {
+    shot title
+    convert "$out/native-title.png" -crop 900x200+0+0 +repage "$out/native-title-crop.png"
+    count_colour "$out/native-title-crop.png" 255 0 0
+}
+title_shows() { [ "$(title_red)" -gt 200 ]; }
+title_hidden() { [ "$(title_red)" -lt 20 ]; }
+# The plot below the controls of Form4, maximized.
+plot_crop=1280x500+0+440
+if [ -n "${SWAYSOCK:-}" ]; then
+    # sway tiles the windows side by side, so that none covers another: the screen in front is
+    # the one sway has focused, read from its tree, and the plot is the lower half of Form4's tile.
+    tree() { # what of the tree's windows: "focused" -> the focused one's name, or NAME -> its
+        # rectangle as "W H X Y", in the screen's pixels
+        swaymsg -s "$SWAYSOCK" -t get_tree | python3 -c '
+import json, sys
+what, scale = sys.argv[1], float(sys.argv[2])
+def walk(n):
+    if what == "focused" and n.get("focused") and n.get("pid"):
+        print(n.get("name")); return True
+    if n.get("name") == what and n.get("pid"):
+        r, c = n["rect"], n["window_rect"]  # the tile, and the window in it within its borders
+        x, y, w, h = r["x"] + c["x"], r["y"] + c["y"], c["width"], c["height"]
+        # without its bottom, where sway leaves the pointer it last drew
+        print(*[round(v * scale) for v in (w, h // 2 - 30, x, y + h // 2)])
+        return True
+    return any(walk(c) for c in n.get("nodes", []) + n.get("floating_nodes", []))
+walk(json.load(sys.stdin))' "$1" "$scale"
+    }
+    title_shows() { [ "$(tree focused)" = Form3 ]; }
+    title_hidden() { [ "$(tree focused)" = Form4 ]; }
+fi
+# The colours of the plot, one "R G B" a line.
+plot_colours() {
+    shot plot
+    convert "$out/native-plot.png" -crop "$plot_crop" +repage -format %c histogram:info:- |
+        sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
+}
+palette="0 0 0|0 0 128|0 128 0|0 128 128|128 0 0|128 0 128|128 128 0|192 192 192|128 128 128|0 0 255|0 255 0|0 255 255|255 0 0|255 0 255|255 255 0|255 255 255"
+
+# Started as a user starts it: the program chooses the platform itself. Its Wayland messages go
+# to its log, where the activations and what the compositor answers can be read.
+env -u QT_QPA_PLATFORM WAYLAND_DEBUG=1 "$program" >"$out/native-program.log" 2>&1 &
+app=$!
+# Each key waits for what the last one brought about, read on the screen.
+sleep 4
+grep -q -- '-> xdg_wm_base#[0-9]*\.get_xdg_surface' "$out/native-program.log" ||
+    fail "the program did not start as a Wayland client"
+# The pointer onto the desktop, in steps, so that the compositor follows it from the start, and
+# off it again, below, where no screenshot shows it.
+for at in "640 1010" "640 995" "1270 995" "640 1010"; do
+    input xdotool mousemove $at
+    sleep 0.2
+done
+step "Form1: AVANTI"
+input xdotool key Return
+sleep 1
+step "Form2: the calibration to 0.55, then OK - continua"
+input xdotool key Home Right
+sleep 0.5
+input xdotool key Tab Tab Return
+eventually title_shows || fail "Form3 does not show"
+step "Form3: AVANTI, the plot"
+input xdotool key Return
+eventually title_hidden || fail "the plot does not come in front of Form3"
+sleep 1
+if [ -n "${SWAYSOCK:-}" ]; then
+    read -r w h x y <<<"$(tree Form4)"
+    plot_crop=${w}x${h}+${x}+${y}
+fi
+# The window's background is the colour most of the plot's pixels have.
+colours=$(plot_colours)
+background=$(convert "$out/native-plot.png" -crop "$plot_crop" +repage -format %c histogram:info:- |
+    sort -rn | head -n 1 | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
+# Besides the palette and the background the picture holds one colour, the foreground (the
+# theme's button text), where the axes are drawn; a picture enlarged or reduced by the compositor
+# has many more, blends of its neighbours.
+others=$(echo "$colours" | grep -vxE "$palette|$background" || true)
+[ "$(echo "$others" | grep -c .)" -le 1 ] ||
+    fail "the plot has colours not of the palette: $(echo "$others" | head -n 5 | tr '\n' ';')"
+# Pressed with the keyboard: the key's press is the last input the compositor saw.
+input xdotool key Tab Tab
+for k in 1 2; do
+    input xdotool key Return
+    eventually title_shows || fail "keys $k: RIPRENDI leaves Form3 behind the plot"
+    # Where the maximized windows' client areas begin: the title's red text begins at the left
+    # edge of its label, (120, 24) in Form3, a pixel below its top.
+    if [ -z "${SWAYSOCK:-}" ]; then
+        read -r left top <<<"$(convert "$out/native-title-crop.png" -fill black +opaque '#ff0000' \
+            -trim -format '%X %Y' info: | tr -d '+')"
+        X=$(scaled "$left" -120) Y=$(scaled "$top" -25)
+        echo "   (the client areas begin at $X, $Y)"
+    fi
+    input xdotool key Return
+    eventually title_hidden || fail "keys $k: AVANTI leaves the plot behind Form3"
+    step "keys $k: RIPRENDI brings Form3 forward, AVANTI the plot"
+done
+# Clicked with the pointer: the button's release is the last input the compositor saw, and only
+# its press counts as the user's. The pointer leaves the desktop first, which Mutter needs to
+# follow it again, and comes onto the button in steps, as a hand moves it.
+click() { # x y in the maximized windows' client area, in logical pixels
+    input xdotool mousemove 600 1010
+    sleep 0.2
+    input xdotool mousemove 640 1012
+    sleep 0.2
+    input xdotool mousemove 640 990
+    sleep 0.2
+    input xdotool mousemove $(($(scaled "$X" "$1") - 6)) $(($(scaled "$Y" "$2") - 6))
+    sleep 0.2
+    input xdotool mousemove "$(scaled "$X" "$1")" "$(scaled "$Y" "$2")"
+    sleep 0.2
+    input xdotool mousedown 1
+    sleep 0.1
+    input xdotool mouseup 1
+}
+if [ "${DESKTOP_NAME:-}" = mutter ] || [ -n "${SWAYSOCK:-}" ]; then
+    # Nested Mutter (43 and 48) sends this walk's windows no pointer motion once they are mapped
+    # (the pointer stays where it entered them), so a click lands nowhere; and the clicks' places
+    # are those of maximized windows, which sway's tiles are not: the keys end the walk.
+    step "clicks skipped: nested Mutter does not follow the pointer here, sway tiles"
+    input xdotool key shift+Tab shift+Tab Return
+else
+for k in 1 2 3; do
+    click 120 68
+    eventually title_shows || fail "clicks $k: RIPRENDI leaves Form3 behind the plot"
+    click 336 424
+    eventually title_hidden || fail "clicks $k: AVANTI leaves the plot behind Form3"
+    step "clicks $k: RIPRENDI brings Form3 forward, AVANTI the plot"
+done
+click 120 140 # ESCI
+fi
+ended() { ! kill -0 "$app" 2>/dev/null; }
+eventually ended || fail "ESCI did not end the program"
+wait "$app"
+status=$?
+app=""
+[ "$status" = 0 ] || fail "ESCI ended the program with status $status"
+echo "native walk: all steps passed"
