@@ -177,6 +177,28 @@ int threadsShortChild(int argc, char **argv) {
 
 } // namespace
 
+// This test run again as a child with the arguments: whether it could not limit its address space
+// (status 77), whether it ended well, its standard error, and its output's lines.
+struct ChildRun {
+    bool unlimited = false, ended = false;
+    QString err;
+    QStringList out;
+};
+ChildRun runChild(const QStringList &arguments) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    ChildRun run;
+    if (!child.waitForFinished(120000)) {
+        run.err = QStringLiteral("the child did not end within two minutes");
+        return run;
+    }
+    run.unlimited = child.exitCode() == 77;
+    run.ended = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    run.err = QString::fromUtf8(child.readAllStandardError());
+    run.out = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return run;
+}
+
 class LongRunTest : public QObject, public ShellFixture {
     Q_OBJECT
 
@@ -621,16 +643,11 @@ private slots:
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer holds terabytes of address space and stops at a refused malloc");
 #endif
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kShortChild)});
-        QVERIFY(child.waitForFinished(120000));
-        const QString err = QString::fromUtf8(child.readAllStandardError());
-        if (child.exitCode() == 77)
+        const ChildRun child = runChild({QString::fromLatin1(kShortChild)});
+        if (child.unlimited)
             QSKIP("the address space could not be limited here");
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 qPrintable(err.right(2000)));
-        const QStringList out =
-            QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(child.ended, qPrintable(child.err.right(2000)));
+        const QStringList &out = child.out;
         QCOMPARE(out.size(), 2);
         QVERIFY2(out[0].startsWith(QStringLiteral("Memoria insufficiente per tracciare la curva")),
                  qPrintable(out[0]));
@@ -652,20 +669,13 @@ private slots:
 #endif
         QFETCH(int, threadsBefore);
         QFETCH(int, workers);
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kThreadsChild), QString::number(threadsBefore),
-                     QString::number(workers)});
-        QVERIFY(child.waitForFinished(120000));
-        const QString err = QString::fromUtf8(child.readAllStandardError());
-        if (child.exitCode() == 77)
+        const ChildRun child = runChild({QString::fromLatin1(kThreadsChild),
+                                         QString::number(threadsBefore), QString::number(workers)});
+        if (child.unlimited)
             QSKIP("the address space could not be limited here");
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 qPrintable(err.right(2000)));
-        const QStringList out =
-            QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(out, (QStringList{QStringLiteral("threads %1").arg(threadsBefore),
-                                   QStringLiteral("steps 300000"), QStringLiteral("same")}));
+        QVERIFY2(child.ended, qPrintable(child.err.right(2000)));
+        QCOMPARE(child.out, (QStringList{QStringLiteral("threads %1").arg(threadsBefore),
+                                         QStringLiteral("steps 300000"), QStringLiteral("same")}));
     }
 };
 

@@ -43,6 +43,26 @@ void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 
 
 namespace {
 
+// The box of what was drawn, its right and bottom edges one past the last pixel, grown shape by
+// shape; null while nothing was drawn.
+struct DrawnBox {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    void add(int l, int t, int r, int b) {
+        left = std::min(left, l);
+        top = std::min(top, t);
+        right = std::max(right, r);
+        bottom = std::max(bottom, b);
+    }
+    // The box's pixels within the area.
+    QRect within(const QRect &area) const {
+        if (left > right)
+            return {};
+        return QRect(QPoint(std::max(left, area.left()), std::max(top, area.top())),
+                     QPoint(std::min(right, area.left() + area.width()) - 1,
+                            std::min(bottom, area.top() + area.height()) - 1));
+    }
+};
+
 // Batches under way at once: one drawn while the next two are worked out.
 constexpr int kBatches = 6;
 } // namespace
@@ -321,12 +341,9 @@ QRect TransitionRun::drawSteps(std::uint64_t first, std::uint32_t count, double 
     const qsizetype stride = target.stride;
     const auto put = [bits, stride, lineValue](int x, int y) { bits[y * stride + x] = lineValue; };
     const LineRasterizer::Window window{0, 0, right, rows};
-    int boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
-    const auto box = [&](int left, int top, int right, int bottom) {
-        boxLeft = std::min(boxLeft, left);
-        boxTop = std::min(boxTop, top);
-        boxRight = std::max(boxRight, right);
-        boxBottom = std::max(boxBottom, bottom);
+    DrawnBox drawn;
+    const auto box = [&drawn](int left, int top, int right, int bottom) {
+        drawn.add(left, top, right, bottom);
     };
     std::uint64_t n = plotted;
     forEachPlotted(
@@ -351,10 +368,7 @@ QRect TransitionRun::drawSteps(std::uint64_t first, std::uint32_t count, double 
             ++n;
         });
     plotted = n;
-    if (boxLeft > boxRight)
-        return {};
-    return QRect(QPoint(std::max(boxLeft, 0), std::max(boxTop, 0)),
-                 QPoint(std::min(boxRight, right) - 1, std::min(boxBottom, rows) - 1));
+    return drawn.within(QRect(0, 0, right, rows));
 }
 
 // Does one piece of work, or waits for some (or, given idle, tells that it would); false once the
@@ -664,12 +678,9 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
             lineCost[to - top] -= perRow;
     };
     // The pixels drawn, a box for each dot and line.
-    int boxLeft = INT_MAX, boxTop = INT_MAX, boxRight = INT_MIN, boxBottom = INT_MIN;
-    const auto box = [&](int left, int top, int right, int bottom) {
-        boxLeft = std::min(boxLeft, left);
-        boxTop = std::min(boxTop, top);
-        boxRight = std::max(boxRight, right);
-        boxBottom = std::max(boxBottom, bottom);
+    DrawnBox drawn;
+    const auto box = [&drawn](int left, int top, int right, int bottom) {
+        drawn.add(left, top, right, bottom);
     };
     const auto dot = [&](const Dot &d, uchar value) {
         fillDot(target, d.left, d.top, w, right, top, rowsTo, value);
@@ -735,11 +746,7 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
         b.cost[static_cast<std::size_t>(top + r)] = cost[r] + sum;
     }
     // Within the band and the picture.
-    b.boxes[static_cast<std::size_t>(band)] =
-        boxLeft > boxRight
-            ? QRect()
-            : QRect(QPoint(std::max(boxLeft, 0), std::max(boxTop, top)),
-                    QPoint(std::min(boxRight, right) - 1, std::min(boxBottom, rowsTo) - 1));
+    b.boxes[static_cast<std::size_t>(band)] = drawn.within(QRect(0, top, right, rowsTo - top));
 }
 
 // The surface is about to use its picture: no drawing is under way until it lets go.
