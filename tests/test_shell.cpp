@@ -191,9 +191,9 @@ private slots:
         QCOMPARE(shell->lesson().Miocolor, before);
     }
 
-    // As a message box goes, the window manager may hand the focus to another screen (or to
-    // none): the screen it was shown over becomes active again, and neither runs an activation
-    // for it. A switch the user makes afterwards runs one as ever.
+    // As a message box goes, and for a while after, the window manager may hand the focus to
+    // another screen (or to none): the screen it was shown over becomes active again, and neither
+    // runs an activation for it. A switch the user makes afterwards runs one as ever.
     void aScreenTheWindowManagerPicksAfterAMessageIsNoActivation() {
         walkToPlot();
         QTest::mouseClick(shell->form4().ui()->Command1, Qt::LeftButton); // RIPRENDI
@@ -213,6 +213,17 @@ private slots:
         QCOMPARE(shell->lastActiveScreen(), &shell->form4());
         QCOMPARE(shell->lesson().Miocolor, before);
         QCOMPARE(fieldColour(*f3->Text1), kFieldRejected); // Form3's activation did not run
+
+        // The window manager's choice and the program's request crossing: the focus goes on to
+        // Form3 and back after Form4 was active again. Still no switch of the user's.
+        f3->activateWindow();
+        settle();
+        shell->form4().ui()->activateWindow();
+        settle();
+        QVERIFY(isActive(shell->form4().ui()));
+        QCOMPARE(shell->lastActiveScreen(), &shell->form4());
+        QCOMPARE(shell->lesson().Miocolor, before);
+        QCOMPARE(fieldColour(*f3->Text1), kFieldRejected);
 
         QTest::mouseClick(f3, Qt::LeftButton); // the user's own switch
         activate(shell->form3());

@@ -150,8 +150,9 @@ int Shell::runDialog(QDialog &dialog) {
 // goes, the window manager gives the focus to windows of its choice: not always back to the screen
 // it was shown over, and sometimes to none (KWin after the file dialog's own question). A screen
 // made active then is no screen the user switched to; the screen under the window is made active
-// again once it has gone, and until it is, or the user presses a key or a button on a screen, no
-// activation runs.
+// again once it has gone. The window manager may go on handing the focus about for a while after
+// that (to another screen and back, as its own choice and the program's request cross), so no
+// activation runs until the user presses a key or a button on a screen.
 Screen *Shell::beginOver() {
     Screen *owner = returning_ != nullptr ? returning_ : lastActive_;
     if (owner != nullptr && returning_ == nullptr)
@@ -164,12 +165,12 @@ Screen *Shell::beginOver() {
 void Shell::endOver(Screen *owner) {
     if (--over_ > 0 || owner == nullptr)
         return;
-    if (ending_ || owner->window() == nullptr ||
-        QGuiApplication::focusWindow() == owner->window()->windowHandle()) {
+    if (ending_ || owner->window() == nullptr) {
         stopReturning();
         return;
     }
-    bringForward(owner->window(), owner->window()->isVisible());
+    if (QGuiApplication::focusWindow() != owner->window()->windowHandle())
+        bringForward(owner->window(), owner->window()->isVisible());
 }
 
 void Shell::stopReturning() {
@@ -233,11 +234,8 @@ void Shell::focusWindowChanged(QWindow *window) {
     Screen *screen = screenOf(window);
     if (screen == nullptr)
         return;
-    if (returning_ != nullptr) {
-        if (screen != returning_ || over_ > 0)
-            return;
-        stopReturning();
-    }
+    if (returning_ != nullptr)
+        return;
     if (screen == lastActive_)
         return;
     lastActive_ = screen;

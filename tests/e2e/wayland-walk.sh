@@ -39,7 +39,9 @@ whole=""
 round() {
     local k=$1 rc cover coverwin box bx by bw bh X Y WIDTH HEIGHT
     step "round $k: Form2 drawn whole"
-    "$program" >"$out/wayland-program-$k.log" 2>&1 &
+    # Through XWayland, as a user of a build on Qt 6.4 has it; where the program would go native
+    # (built on Qt 6.5 or later), native-walk.sh walks that.
+    QT_QPA_PLATFORM=xcb "$program" >"$out/wayland-program-$k.log" 2>&1 &
     app=$!
     f1=$(wait_window Form1) || fail "round $k: no Form1"
     active_is "$f1" || fail "round $k: Form1 did not become the active window"
