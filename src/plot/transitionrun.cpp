@@ -328,8 +328,14 @@ bool TransitionRun::drawAChunk(std::unique_lock<std::mutex> &lock, bool *idle) {
 // Draws the steps into the picture as they are worked out, from the blend angle and the points
 // plotted before them, both left as the steps leave them; gives the box of what was drawn.
 QRect TransitionRun::drawSteps(std::uint64_t first, std::uint32_t count, double &E1,
-                               std::uint64_t &plotted, const PicturePixels &target) const {
+                               std::uint64_t &plotted, const PicturePixels &picture) const {
+    // Kept in locals, as are the blend angle and the plotted points: the dots' stores could
+    // otherwise be theirs, and they would be read again after each.
     const RasterGeometry geometry = geometry_;
+    const TransitionSetup setup = setup_;
+    const TransitionRule rule = rule_;
+    double angle = E1;
+    const PicturePixels target = picture;
     const int w = dotAcross_;
     const int lineAcross = geometry.line.across();
     const int right = std::min(geometry.width, target.width);
@@ -345,18 +351,24 @@ QRect TransitionRun::drawSteps(std::uint64_t first, std::uint32_t count, double 
     const auto box = [&drawn](int left, int top, int right, int bottom) {
         drawn.add(left, top, right, bottom);
     };
+    // The dots' corners, lowest and highest, kept apart from the box: the compiler keeps these in
+    // registers, where the box's fields are read and written again around every dot's stores.
+    int leftmost = INT_MAX, topmost = INT_MAX, rightmost = INT_MIN, bottommost = INT_MIN;
     std::uint64_t n = plotted;
     forEachPlotted(
-        setup_, first, count, E1, [&](std::uint64_t, const TransitionPoint &p, float x, float y) {
+        setup, first, count, angle, [&](std::uint64_t, const TransitionPoint &p, float x, float y) {
             int left = 0, top = 0;
             if (geometry.dotCorner(x, y, w, left, top)) {
                 fillDot(target, left, top, w, right, 0, rows, n == 0 ? firstValue : pointValue);
-                box(left, top, left + w, top + w);
+                leftmost = std::min(leftmost, left);
+                topmost = std::min(topmost, top);
+                rightmost = std::max(rightmost, left);
+                bottommost = std::max(bottommost, top);
             }
-            if (rule_.hasLine(n)) {
+            if (rule.hasLine(n)) {
                 std::array<float, 4> e;
                 QPoint from, to;
-                if (levelLineEnds(p, setup_.CX, setup_.CY, e) &&
+                if (levelLineEnds(p, setup.CX, setup.CY, e) &&
                     geometry.lineEnds(e[0], e[1], e[2], e[3], from, to)) {
                     geometry.line.trace(from.x(), from.y(), to.x(), to.y(), window, put);
                     box(std::min(from.x(), to.x()) - lineAcross,
@@ -368,6 +380,9 @@ QRect TransitionRun::drawSteps(std::uint64_t first, std::uint32_t count, double 
             ++n;
         });
     plotted = n;
+    E1 = angle;
+    if (leftmost <= rightmost)
+        box(leftmost, topmost, rightmost + w, bottommost + w);
     return drawn.within(QRect(0, 0, right, rows));
 }
 

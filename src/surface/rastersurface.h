@@ -110,17 +110,18 @@ inline void fillSquare(const PicturePixels &pixels, int left, int top, int w, in
         std::memset(row, value, static_cast<std::size_t>(n));
 }
 
-// The same, the usual dot three pixels across and whole inside written straight.
-inline void fillDot(const PicturePixels &pixels, int left, int top, int w, int right, int rowsFrom,
-                    int rowsTo, uchar value) {
+// The same, the usual dot three pixels across and whole inside written straight, where it is
+// drawn: no call for each dot, and the picture's address and stride taken once, as the dot's
+// stores could otherwise be theirs.
+Q_ALWAYS_INLINE void fillDot(const PicturePixels &pixels, int left, int top, int w, int right,
+                             int rowsFrom, int rowsTo, uchar value) {
     if (w == 3 && static_cast<unsigned>(left) <= static_cast<unsigned>(right - 3) &&
         top >= rowsFrom && top <= rowsTo - 3) {
-        uchar *row = pixels.bits + top * pixels.stride + left;
+        const qsizetype stride = pixels.stride;
+        uchar *row = pixels.bits + top * stride + left;
         row[0] = row[1] = row[2] = value;
-        row += pixels.stride;
-        row[0] = row[1] = row[2] = value;
-        row += pixels.stride;
-        row[0] = row[1] = row[2] = value;
+        row[stride] = row[stride + 1] = row[stride + 2] = value;
+        row[2 * stride] = row[2 * stride + 1] = row[2 * stride + 2] = value;
         return;
     }
     fillSquare(pixels, left, top, w, right, rowsFrom, rowsTo, value);
