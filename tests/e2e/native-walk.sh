@@ -36,8 +36,23 @@ title_red() {
 }
 title_shows() { [ "$(title_red)" -gt 200 ]; }
 title_hidden() { [ "$(title_red)" -lt 20 ]; }
-# The plot below the controls of Form4, maximized.
-plot_crop=1280x500+0+440
+# Where the maximized windows' client areas begin, in the screen's pixels: the title's red text
+# begins at the left edge of its label, (120, 24) in Form3, a pixel below its top.
+origin() {
+    read -r left top <<<"$(convert "$out/native-title-crop.png" -fill black +opaque '#ff0000' \
+        -trim -format '%X %Y' info: | tr -d '+')"
+    X=$(scaled "$left" -120) Y=$(scaled "$top" -25)
+}
+# The plot below the controls of Form4, maximized: from 210 logical pixels below the client
+# area's top to 30 above the desktop's bottom, within the window's side frames (as wide as the
+# left one), so that at any scale it holds the plot alone.
+plot_crop() {
+    read -r sw sh <<<"$(identify -format '%w %h' "$out/native-title.png")"
+    local x0 y0 x1 y1
+    x0=$(scaled "$X" 2) y0=$(scaled "$Y" 210)
+    x1=$(scaled $((sw - X)) -2) y1=$(scaled $((sh - 24)) -30)
+    echo "$((x1 - x0))x$((y1 - y0))+$x0+$y0"
+}
 if [ -n "${SWAYSOCK:-}" ]; then
     # sway tiles the windows side by side, so that none covers another: the screen in front is
     # the one sway has focused, read from its tree, and the plot is the lower half of Form4's tile.
@@ -69,6 +84,10 @@ plot_colours() {
 }
 palette="0 0 0|0 0 128|0 128 0|0 128 128|128 0 0|128 0 128|128 128 0|192 192 192|128 128 128|0 0 255|0 255 0|0 255 255|255 0 0|255 0 255|255 255 0|255 255 255"
 
+# sway draws its tiles' borders in logical pixels: at a fractional scale a tile within them can
+# end between device pixels, and sway then resamples the window's buffer to fit. Without borders
+# the tiles are the halves of the desktop, whole device pixels where DESKTOP_SIZE divides so.
+[ -n "${SWAYSOCK:-}" ] && swaymsg -s "$SWAYSOCK" default_border none >/dev/null
 # Started as a user starts it: the program chooses the platform itself. Its Wayland messages go
 # to its log, where the activations and what the compositor answers can be read.
 env -u QT_QPA_PLATFORM WAYLAND_DEBUG=1 "$program" >"$out/native-program.log" 2>&1 &
@@ -91,6 +110,7 @@ input xdotool key Home Right
 sleep 0.5
 input xdotool key Tab Tab Return
 eventually title_shows || fail "Form3 does not show"
+[ -n "${SWAYSOCK:-}" ] || origin
 step "Form3: AVANTI, the plot"
 input xdotool key Return
 eventually title_hidden || fail "the plot does not come in front of Form3"
@@ -98,6 +118,8 @@ sleep 1
 if [ -n "${SWAYSOCK:-}" ]; then
     read -r w h x y <<<"$(tree Form4)"
     plot_crop=${w}x${h}+${x}+${y}
+else
+    plot_crop=$(plot_crop)
 fi
 # The window's background is the colour most of the plot's pixels have.
 colours=$(plot_colours)
@@ -107,6 +129,8 @@ background=$(convert "$out/native-plot.png" -crop "$plot_crop" +repage -format %
 # theme's button text), where the axes are drawn; a picture enlarged or reduced by the compositor
 # has many more, blends of its neighbours.
 others=$(echo "$colours" | grep -vxE "$palette|$background" || true)
+echo "   (the plot, $plot_crop: $(echo "$colours" | grep -c .) colours, background $background," \
+    "others: $(echo "$others" | head -n 5 | tr '\n' ';'))"
 [ "$(echo "$others" | grep -c .)" -le 1 ] ||
     fail "the plot has colours not of the palette: $(echo "$others" | head -n 5 | tr '\n' ';')"
 # Pressed with the keyboard: the key's press is the last input the compositor saw.
@@ -114,12 +138,8 @@ input xdotool key Tab Tab
 for k in 1 2; do
     input xdotool key Return
     eventually title_shows || fail "keys $k: RIPRENDI leaves Form3 behind the plot"
-    # Where the maximized windows' client areas begin: the title's red text begins at the left
-    # edge of its label, (120, 24) in Form3, a pixel below its top.
     if [ -z "${SWAYSOCK:-}" ]; then
-        read -r left top <<<"$(convert "$out/native-title-crop.png" -fill black +opaque '#ff0000' \
-            -trim -format '%X %Y' info: | tr -d '+')"
-        X=$(scaled "$left" -120) Y=$(scaled "$top" -25)
+        origin
         echo "   (the client areas begin at $X, $Y)"
     fi
     input xdotool key Return
