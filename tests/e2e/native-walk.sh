@@ -43,19 +43,19 @@ origin() {
         -trim -format '%X %Y' info: | tr -d '+')"
     X=$(scaled "$left" -120) Y=$(scaled "$top" -25)
 }
-# The plot below the controls of Form4, maximized: from 210 logical pixels below the client
-# area's top to 30 above the desktop's bottom, within the window's side frames (as wide as the
-# left one), so that at any scale it holds the plot alone.
+# The plot below the controls of Form4, maximized: the desktop from 240 logical pixels below its
+# top (the title bar and the controls above) to 30 above its bottom, and 8 within its sides,
+# where a window's frame may show, so that at any scale it holds the plot alone.
 plot_crop() {
     read -r sw sh <<<"$(identify -format '%w %h' "$out/native-title.png")"
     local x0 y0 x1 y1
-    x0=$(scaled "$X" 2) y0=$(scaled "$Y" 210)
-    x1=$(scaled $((sw - X)) -2) y1=$(scaled $((sh - 24)) -30)
+    x0=$(scaled 0 8) y0=$(scaled 0 240) x1=$(scaled "$sw" -8) y1=$(scaled $((sh - 24)) -30)
     echo "$((x1 - x0))x$((y1 - y0))+$x0+$y0"
 }
 if [ -n "${SWAYSOCK:-}" ]; then
     # sway tiles the windows side by side, so that none covers another: the screen in front is
-    # the one sway has focused, read from its tree, and the plot is the lower half of Form4's tile.
+    # the one sway has focused, read from its tree, and the plot is Form4's tile below its
+    # controls.
     tree() { # what of the tree's windows: "focused" -> the focused one's name, or NAME -> its
         # rectangle as "W H X Y", in the screen's pixels
         swaymsg -s "$SWAYSOCK" -t get_tree | python3 -c '
@@ -67,8 +67,8 @@ def walk(n):
     if n.get("name") == what and n.get("pid"):
         r, c = n["rect"], n["window_rect"]  # the tile, and the window in it within its borders
         x, y, w, h = r["x"] + c["x"], r["y"] + c["y"], c["width"], c["height"]
-        # without its bottom, where sway leaves the pointer it last drew
-        print(*[round(v * scale) for v in (w, h // 2 - 30, x, y + h // 2)])
+        # below the controls, and without its bottom, where sway leaves the pointer it last drew
+        print(*[round(v * scale) for v in (w, h - 200, x, y + 170)])
         return True
     return any(walk(c) for c in n.get("nodes", []) + n.get("floating_nodes", []))
 walk(json.load(sys.stdin))' "$1" "$scale"
@@ -110,7 +110,6 @@ input xdotool key Home Right
 sleep 0.5
 input xdotool key Tab Tab Return
 eventually title_shows || fail "Form3 does not show"
-[ -n "${SWAYSOCK:-}" ] || origin
 step "Form3: AVANTI, the plot"
 input xdotool key Return
 eventually title_hidden || fail "the plot does not come in front of Form3"
@@ -118,10 +117,9 @@ sleep 1
 if [ -n "${SWAYSOCK:-}" ]; then
     read -r w h x y <<<"$(tree Form4)"
     plot_crop=${w}x${h}+${x}+${y}
-else
-    plot_crop=$(plot_crop)
 fi
 # The window's background is the colour most of the plot's pixels have.
+[ -n "${SWAYSOCK:-}" ] || plot_crop=$(plot_crop)
 colours=$(plot_colours)
 background=$(convert "$out/native-plot.png" -crop "$plot_crop" +repage -format %c histogram:info:- |
     sort -rn | head -n 1 | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
@@ -133,8 +131,8 @@ echo "   (the plot, $plot_crop: $(echo "$colours" | grep -c .) colours, backgrou
     "others: $(echo "$others" | head -n 5 | tr '\n' ';'))"
 [ "$(echo "$others" | grep -c .)" -le 1 ] ||
     fail "the plot has colours not of the palette: $(echo "$others" | head -n 5 | tr '\n' ';')"
-# Pressed with the keyboard: the key's press is the last input the compositor saw.
-input xdotool key Tab Tab
+# Pressed with the keyboard: the key's press is the last input the compositor saw. Form4 opens
+# with RIPRENDI focused, and comes back with it focused.
 for k in 1 2; do
     input xdotool key Return
     eventually title_shows || fail "keys $k: RIPRENDI leaves Form3 behind the plot"
