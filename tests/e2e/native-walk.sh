@@ -129,8 +129,15 @@ background=$(convert "$out/native-plot.png" -crop "$plot_crop" +repage -format %
 others=$(echo "$colours" | grep -vxE "$palette|$background" || true)
 echo "   (the plot, $plot_crop: $(echo "$colours" | grep -c .) colours, background $background," \
     "others: $(echo "$others" | head -n 5 | tr '\n' ';'))"
-[ "$(echo "$others" | grep -c .)" -le 1 ] ||
-    fail "the plot has colours not of the palette: $(echo "$others" | head -n 5 | tr '\n' ';')"
+# Nested Mutter at a fractional scale shows its logical screen in its window, each output's
+# picture (the mode, the window's size times the scale) reduced to it: there the colours read back
+# are the reduction's, and only the screens' coming forward is judged.
+if [ "${DESKTOP_NAME:-}" = mutter ] && [[ $scale == *.* ]]; then
+    echo "   (colours not judged: nested Mutter shows its screen reduced to 1/$scale)"
+else
+    [ "$(echo "$others" | grep -c .)" -le 1 ] ||
+        fail "the plot has colours not of the palette: $(echo "$others" | head -n 5 | tr '\n' ';')"
+fi
 # Pressed with the keyboard: the key's press is the last input the compositor saw. Form4 opens
 # with RIPRENDI focused, and comes back with it focused.
 for k in 1 2; do
