@@ -36,11 +36,26 @@ title_red() {
 }
 title_shows() { [ "$(title_red)" -gt 200 ]; }
 title_hidden() { [ "$(title_red)" -lt 20 ]; }
-# The plot below the controls of Form4, maximized.
-plot_crop=1280x500+0+440
+# Where the maximized windows' client areas begin, in the screen's pixels: the title's red text
+# begins at the left edge of its label, (120, 24) in Form3, a pixel below its top.
+origin() {
+    read -r left top <<<"$(convert "$out/native-title-crop.png" -fill black +opaque '#ff0000' \
+        -trim -format '%X %Y' info: | tr -d '+')"
+    X=$(scaled "$left" -120) Y=$(scaled "$top" -25)
+}
+# The plot below the controls of Form4, maximized: the desktop from 240 logical pixels below its
+# top (the title bar and the controls above) to 30 above its bottom, and 8 within its sides,
+# where a window's frame may show, so that at any scale it holds the plot alone.
+plot_crop() {
+    read -r sw sh <<<"$(identify -format '%w %h' "$out/native-title.png")"
+    local x0 y0 x1 y1
+    x0=$(scaled 0 8) y0=$(scaled 0 240) x1=$(scaled "$sw" -8) y1=$(scaled $((sh - 24)) -30)
+    echo "$((x1 - x0))x$((y1 - y0))+$x0+$y0"
+}
 if [ -n "${SWAYSOCK:-}" ]; then
     # sway tiles the windows side by side, so that none covers another: the screen in front is
-    # the one sway has focused, read from its tree, and the plot is the lower half of Form4's tile.
+    # the one sway has focused, read from its tree, and the plot is Form4's tile below its
+    # controls.
     tree() { # what of the tree's windows: "focused" -> the focused one's name, or NAME -> its
         # rectangle as "W H X Y", in the screen's pixels
         swaymsg -s "$SWAYSOCK" -t get_tree | python3 -c '
@@ -52,8 +67,8 @@ def walk(n):
     if n.get("name") == what and n.get("pid"):
         r, c = n["rect"], n["window_rect"]  # the tile, and the window in it within its borders
         x, y, w, h = r["x"] + c["x"], r["y"] + c["y"], c["width"], c["height"]
-        # without its bottom, where sway leaves the pointer it last drew
-        print(*[round(v * scale) for v in (w, h // 2 - 30, x, y + h // 2)])
+        # below the controls, and without its bottom, where sway leaves the pointer it last drew
+        print(*[round(v * scale) for v in (w, h - 200, x, y + 170)])
         return True
     return any(walk(c) for c in n.get("nodes", []) + n.get("floating_nodes", []))
 walk(json.load(sys.stdin))' "$1" "$scale"
@@ -69,6 +84,10 @@ plot_colours() {
 }
 palette="0 0 0|0 0 128|0 128 0|0 128 128|128 0 0|128 0 128|128 128 0|192 192 192|128 128 128|0 0 255|0 255 0|0 255 255|255 0 0|255 0 255|255 255 0|255 255 255"
 
+# sway draws its tiles' borders in logical pixels: at a fractional scale a tile within them can
+# end between device pixels, and sway then resamples the window's buffer to fit. Without borders
+# the tiles are the halves of the desktop, whole device pixels where DESKTOP_SIZE divides so.
+[ -n "${SWAYSOCK:-}" ] && swaymsg -s "$SWAYSOCK" default_border none >/dev/null
 # Started as a user starts it: the program chooses the platform itself. Its Wayland messages go
 # to its log, where the activations and what the compositor answers can be read.
 env -u QT_QPA_PLATFORM WAYLAND_DEBUG=1 "$program" >"$out/native-program.log" 2>&1 &
@@ -100,6 +119,7 @@ if [ -n "${SWAYSOCK:-}" ]; then
     plot_crop=${w}x${h}+${x}+${y}
 fi
 # The window's background is the colour most of the plot's pixels have.
+[ -n "${SWAYSOCK:-}" ] || plot_crop=$(plot_crop)
 colours=$(plot_colours)
 background=$(convert "$out/native-plot.png" -crop "$plot_crop" +repage -format %c histogram:info:- |
     sort -rn | head -n 1 | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
@@ -107,19 +127,24 @@ background=$(convert "$out/native-plot.png" -crop "$plot_crop" +repage -format %
 # theme's button text), where the axes are drawn; a picture enlarged or reduced by the compositor
 # has many more, blends of its neighbours.
 others=$(echo "$colours" | grep -vxE "$palette|$background" || true)
-[ "$(echo "$others" | grep -c .)" -le 1 ] ||
-    fail "the plot has colours not of the palette: $(echo "$others" | head -n 5 | tr '\n' ';')"
-# Pressed with the keyboard: the key's press is the last input the compositor saw.
-input xdotool key Tab Tab
+echo "   (the plot, $plot_crop: $(echo "$colours" | grep -c .) colours, background $background," \
+    "others: $(echo "$others" | head -n 5 | tr '\n' ';'))"
+# Nested Mutter at a fractional scale shows its logical screen in its window, each output's
+# picture (the mode, the window's size times the scale) reduced to it: there the colours read back
+# are the reduction's, and only the screens' coming forward is judged.
+if [ "${DESKTOP_NAME:-}" = mutter ] && [[ $scale == *.* ]]; then
+    echo "   (colours not judged: nested Mutter shows its screen reduced to 1/$scale)"
+else
+    [ "$(echo "$others" | grep -c .)" -le 1 ] ||
+        fail "the plot has colours not of the palette: $(echo "$others" | head -n 5 | tr '\n' ';')"
+fi
+# Pressed with the keyboard: the key's press is the last input the compositor saw. Form4 opens
+# with RIPRENDI focused, and comes back with it focused.
 for k in 1 2; do
     input xdotool key Return
     eventually title_shows || fail "keys $k: RIPRENDI leaves Form3 behind the plot"
-    # Where the maximized windows' client areas begin: the title's red text begins at the left
-    # edge of its label, (120, 24) in Form3, a pixel below its top.
     if [ -z "${SWAYSOCK:-}" ]; then
-        read -r left top <<<"$(convert "$out/native-title-crop.png" -fill black +opaque '#ff0000' \
-            -trim -format '%X %Y' info: | tr -d '+')"
-        X=$(scaled "$left" -120) Y=$(scaled "$top" -25)
+        origin
         echo "   (the client areas begin at $X, $Y)"
     fi
     input xdotool key Return
