@@ -106,8 +106,7 @@ void Shell::showScreen(ScreenId id) {
 // the state it had: a maximized one has its activation wait until it is maximized again. Only a
 // window that is not the active one is unmapped (the active one is in front already), so the
 // focus stays where it is meanwhile; where the window manager gives it to another screen all the
-// same, the return from a message box ignores that screen until the window it returns to is
-// active again.
+// same, the return from a message box ignores that screen until the user acts on a screen.
 void Shell::bringForward(QWidget *w, bool wasShowing) {
     Platform &platform = Platform::current();
     if (wasShowing && QGuiApplication::focusWindow() != w->windowHandle() &&

@@ -92,7 +92,7 @@ private:
     bool ending_ = false;
     Screen *lastActive_ = nullptr;
     // The screen that a message box or a dialog was shown over, made active again once it has
-    // gone, until it is or the user acts on a screen; and how many such windows are open.
+    // gone, kept until the user acts on a screen; and how many such windows are open.
     Screen *returning_ = nullptr;
     int over_ = 0;
     ActivationGate *gate_;
