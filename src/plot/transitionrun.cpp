@@ -664,13 +664,17 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
 // Draws a band's dots and level lines of every chunk of the batch, in the steps' order, into the
 // picture, and keeps what each of its rows cost: a dot one for each of its rows, a level line the
 // pixels it has along a row for each row it crosses.
-void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
+void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &picture) {
+    // Kept in locals, as in drawSteps(): a pixel's store could otherwise be any field, and each
+    // would be read again after it.
+    const PicturePixels target = picture;
     const int top = b.bandTop[static_cast<std::size_t>(band)];
     const int bottom = b.bandTop[static_cast<std::size_t>(band) + 1];
     const int rowsTo = std::min(bottom, target.height);
     const int right = std::min(geometry_.width, target.width);
     const int w = dotAcross_;
     const int lineAcross = geometry_.line.across();
+    const bool levels = setup_.levelLines;
     const uchar pointValue = RasterSurface::storedIndex(rule_.pointColour());
     const uchar firstValue = RasterSurface::storedIndex(rule_.firstPointColour());
     const uchar lineValue = RasterSurface::storedIndex(rule_.lineColour());
@@ -683,25 +687,18 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
     counts.assign(2 * static_cast<std::size_t>(rows), 0);
     std::uint32_t *const cost = counts.data();
     std::uint32_t *const lineCost = cost + rows;
-    const auto count = [&](int from, int to, std::uint32_t perRow) {
-        from = std::max(from, top);
-        to = std::min(to, bottom);
-        if (from >= to)
-            return;
-        lineCost[from - top] += perRow;
-        if (to < bottom)
-            lineCost[to - top] -= perRow;
-    };
-    // The pixels drawn, a box for each dot and line.
+    // The dots' corners, lowest and highest, and the lines' box.
+    int leftmost = INT_MAX, topmost = INT_MAX, rightmost = INT_MIN, bottommost = INT_MIN;
     DrawnBox drawn;
-    const auto box = [&drawn](int left, int top, int right, int bottom) {
-        drawn.add(left, top, right, bottom);
-    };
-    const auto dot = [&](const Dot &d, uchar value) {
+    const auto dot = [&](Dot d, uchar value) __attribute__((always_inline)) {
         fillDot(target, d.left, d.top, w, right, top, rowsTo, value);
-        box(d.left, d.top, d.left + w, d.top + w);
+        leftmost = std::min(leftmost, d.left);
+        topmost = std::min(topmost, d.top);
+        rightmost = std::max(rightmost, d.left);
+        bottommost = std::max(bottommost, d.top);
         cost[std::max(d.top, top) - top] += static_cast<std::uint32_t>(w);
     };
+    const LineRasterizer &rasterizer = geometry_.line;
     const LineRasterizer::Window window{0, top, right, rowsTo};
     uchar *const bits = target.bits;
     const qsizetype stride = target.stride;
@@ -714,47 +711,60 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
         if (to < top || from >= bottom)
             return;
         if (ready != nullptr)
-            geometry_.line.trace(*ready, window, put);
+            rasterizer.trace(*ready, window, put);
         else
-            geometry_.line.trace(l.x1, l.y1, l.x2, l.y2, window, put);
-        box(std::min(l.x1, l.x2) - lineAcross, from, std::max(l.x1, l.x2) + lineAcross + 1, to + 1);
+            rasterizer.trace(l.x1, l.y1, l.x2, l.y2, window, put);
+        drawn.add(std::min(l.x1, l.x2) - lineAcross, from, std::max(l.x1, l.x2) + lineAcross + 1,
+                  to + 1);
         const int dy = std::abs(l.y2 - l.y1), dx = std::abs(l.x2 - l.x1);
-        count(from, to + 1, static_cast<std::uint32_t>(std::max(1, dx / std::max(dy, 1))));
+        const auto perRow = static_cast<std::uint32_t>(std::max(1, dx / std::max(dy, 1)));
+        const int rowFrom = std::max(from, top), rowTo = std::min(to + 1, bottom);
+        if (rowFrom >= rowTo)
+            return;
+        lineCost[rowFrom - top] += perRow;
+        if (rowTo < bottom)
+            lineCost[rowTo - top] -= perRow;
     };
 
     for (int k = 0; k < b.chunks; ++k) {
         const Chunk &c = chunks_[static_cast<std::size_t>(b.firstChunk + k)];
         const bool runsFirst = c.plottedBefore == 0 && c.plotted > 0;
+        const Dot *const dots = c.dots;
         std::uint32_t i = c.bandStart[static_cast<std::size_t>(band)];
         const std::uint32_t end = c.bandStart[static_cast<std::size_t>(band) + 1];
-        if (!setup_.levelLines) {
+        if (!levels) {
             // The first dot of the band is the run's first point only if that one is first in
             // every band it touches.
-            if (runsFirst && c.firstShows && i < end && c.dots[i].left == c.raw[0].left &&
-                c.dots[i].top == c.raw[0].top)
-                dot(c.dots[i++], firstValue);
+            if (runsFirst && c.firstShows && i < end && dots[i].left == c.raw[0].left &&
+                dots[i].top == c.raw[0].top)
+                dot(dots[i++], firstValue);
             for (; i < end; ++i)
-                dot(c.dots[i], pointValue);
+                dot(dots[i], pointValue);
             continue;
         }
         // Each level line after its own step's dot and before the next.
+        const std::uint32_t *const order = c.order;
+        const Line *const lines = c.lines;
+        const std::uint32_t plotted = c.plotted;
         std::uint64_t next = TransitionRule::firstLineAfter(c.plottedBefore);
         const LineRasterizer::Prepared *ready = next == c.readyFirst ? c.ready : nullptr;
         const auto nextLine = [&] {
-            line(c.lines[next], ready);
+            line(lines[next], ready);
             next += 5;
             if (ready != nullptr)
                 ++ready;
         };
         for (; i < end; ++i) {
-            const std::uint32_t j = c.order[i];
+            const std::uint32_t j = order[i];
             while (next < j)
                 nextLine();
-            dot(c.dots[i], runsFirst && j == 0 ? firstValue : pointValue);
+            dot(dots[i], runsFirst && j == 0 ? firstValue : pointValue);
         }
-        while (next < c.plotted)
+        while (next < plotted)
             nextLine();
     }
+    if (leftmost <= rightmost)
+        drawn.add(leftmost, topmost, rightmost + w, bottommost + w);
     std::uint32_t sum = 0;
     for (int r = 0; r < rows; ++r) {
         sum += lineCost[r];
