@@ -116,6 +116,7 @@ struct TransitionRun::Chunk {
     // The level lines made ready to be traced, clipped once for all the bands they cross: every
     // fifth from readyFirst, those drawn if every step before the chunk's is plotted.
     LineRasterizer::Prepared *ready = nullptr;
+    LineSpan *spans = nullptr;
     std::uint32_t readyFirst = 0;
     const Dot *dots = nullptr; // raw or sorted
     const std::uint32_t *order = nullptr;
@@ -153,7 +154,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
     std::size_t perSlot = C * sizeof(Dot) * 3 + 3 * 64;
     if (setup_.levelLines)
         perSlot += C * (3 * sizeof(std::uint32_t) + sizeof(Line)) +
-                   (C / 5 + 1) * sizeof(LineRasterizer::Prepared) + 4 * 64;
+                   (C / 5 + 1) * (sizeof(LineRasterizer::Prepared) + sizeof(LineSpan)) + 5 * 64;
     buffers_ = std::make_unique<Buffers>(perSlot * slotCount);
     chunks_.resize(slotCount);
     for (Chunk &c : chunks_) {
@@ -164,6 +165,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
             c.sortedOrder = buffers_->take<std::uint32_t>(2 * C);
             c.lines = buffers_->take<Line>(C);
             c.ready = buffers_->take<LineRasterizer::Prepared>(C / 5 + 1);
+            c.spans = buffers_->take<LineSpan>(C / 5 + 1);
         }
         c.bandStart.resize(static_cast<std::size_t>(maxBands_) + 1);
         c.filled.resize(static_cast<std::size_t>(maxBands_));
@@ -568,6 +570,15 @@ void TransitionRun::drawn(Batch &b) {
     ++drawnBatches_;
 }
 
+// The rows a line of these ends touches, its box and what it costs a row: the pixels it has along
+// a row, at least one.
+TransitionRun::LineSpan TransitionRun::spanOf(const Line &l, int lineAcross) {
+    const int dy = std::abs(l.y2 - l.y1), dx = std::abs(l.x2 - l.x1);
+    return {std::min(l.y1, l.y2) - lineAcross, std::max(l.y1, l.y2) + lineAcross,
+            std::min(l.x1, l.x2) - lineAcross, std::max(l.x1, l.x2) + lineAcross + 1,
+            static_cast<std::uint32_t>(std::max(1, dx / std::max(dy, 1)))};
+}
+
 // The arithmetic of a chunk's steps, its dots sorted by band.
 void TransitionRun::compute(Chunk &c, const Batch &b) {
     // Kept in locals: the dots' stores could otherwise be the chunk's or the geometry's fields.
@@ -578,6 +589,8 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     std::uint32_t *const rawOrder = c.rawOrder;
     Line *const lines = c.lines;
     LineRasterizer::Prepared *const ready = c.ready;
+    LineSpan *const spans = c.spans;
+    const int lineAcross = geometry.line.across();
     const auto readyFirst = static_cast<std::uint32_t>(TransitionRule::firstLineAfter(c.first));
     std::uint32_t nextReady = readyFirst;
     std::uint32_t plotted = 0, dots = 0;
@@ -608,11 +621,16 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
                            else
                                line.x1 = kNoLine;
                            if (j == nextReady) {
-                               LineRasterizer::Prepared &r = ready[(j - readyFirst) / 5];
+                               const std::uint32_t q = (j - readyFirst) / 5;
+                               LineRasterizer::Prepared &r = ready[q];
                                nextReady += 5;
                                if (line.x1 == kNoLine ||
-                                   !geometry.line.prepare(line.x1, line.y1, line.x2, line.y2, r))
+                                   !geometry.line.prepare(line.x1, line.y1, line.x2, line.y2, r)) {
                                    r = LineRasterizer::Prepared{};
+                                   spans[q] = {INT_MAX, INT_MIN, 0, 0, 0};
+                               } else {
+                                   spans[q] = spanOf(line, lineAcross);
+                               }
                            }
                        }
                    });
@@ -703,27 +721,29 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &picture) {
     uchar *const bits = target.bits;
     const qsizetype stride = target.stride;
     const auto put = [bits, stride, lineValue](int x, int y) { bits[y * stride + x] = lineValue; };
-    // From the line made ready when there is one.
-    const auto line = [&](const Line &l, const LineRasterizer::Prepared *ready) {
-        if (l.x1 == kNoLine)
-            return;
-        const int from = std::min(l.y1, l.y2) - lineAcross, to = std::max(l.y1, l.y2) + lineAcross;
-        if (to < top || from >= bottom)
-            return;
-        if (ready != nullptr)
-            rasterizer.trace(*ready, window, put);
-        else
-            rasterizer.trace(l.x1, l.y1, l.x2, l.y2, window, put);
-        drawn.add(std::min(l.x1, l.x2) - lineAcross, from, std::max(l.x1, l.x2) + lineAcross + 1,
-                  to + 1);
-        const int dy = std::abs(l.y2 - l.y1), dx = std::abs(l.x2 - l.x1);
-        const auto perRow = static_cast<std::uint32_t>(std::max(1, dx / std::max(dy, 1)));
-        const int rowFrom = std::max(from, top), rowTo = std::min(to + 1, bottom);
+    // A line's pixels in the band, its box and its cost on the band's rows.
+    const auto account = [&](const LineSpan &s) {
+        drawn.add(s.left, s.top, s.right, s.bottom + 1);
+        const int rowFrom = std::max(s.top, top), rowTo = std::min(s.bottom + 1, bottom);
         if (rowFrom >= rowTo)
             return;
-        lineCost[rowFrom - top] += perRow;
+        lineCost[rowFrom - top] += s.perRow;
         if (rowTo < bottom)
-            lineCost[rowTo - top] -= perRow;
+            lineCost[rowTo - top] -= s.perRow;
+    };
+    const auto drawLine = [&](const LineRasterizer::Prepared &ready, const LineSpan &s) {
+        rasterizer.trace(ready, window, put);
+        account(s);
+    };
+    // A line not made ready: clipped here.
+    const auto line = [&](const Line &l) {
+        if (l.x1 == kNoLine)
+            return;
+        const LineSpan s = spanOf(l, lineAcross);
+        if (s.bottom < top || s.top >= bottom)
+            return;
+        rasterizer.trace(l.x1, l.y1, l.x2, l.y2, window, put);
+        account(s);
     };
 
     for (int k = 0; k < b.chunks; ++k) {
@@ -744,24 +764,39 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &picture) {
         }
         // Each level line after its own step's dot and before the next.
         const std::uint32_t *const order = c.order;
-        const Line *const lines = c.lines;
         const std::uint32_t plotted = c.plotted;
         std::uint64_t next = TransitionRule::firstLineAfter(c.plottedBefore);
-        const LineRasterizer::Prepared *ready = next == c.readyFirst ? c.ready : nullptr;
-        const auto nextLine = [&] {
-            line(lines[next], ready);
-            next += 5;
-            if (ready != nullptr)
+        if (next == c.readyFirst) {
+            // The lines made ready, passed by from their spans alone.
+            const LineRasterizer::Prepared *ready = c.ready;
+            const LineSpan *span = c.spans;
+            const auto nextLine = [&] {
+                const LineSpan s = *span;
+                if (s.bottom >= top && s.top < bottom)
+                    drawLine(*ready, s);
+                next += 5;
                 ++ready;
-        };
+                ++span;
+            };
+            for (; i < end; ++i) {
+                const std::uint32_t j = order[i];
+                while (next < j)
+                    nextLine();
+                dot(dots[i], runsFirst && j == 0 ? firstValue : pointValue);
+            }
+            while (next < plotted)
+                nextLine();
+            continue;
+        }
+        const Line *const lines = c.lines;
         for (; i < end; ++i) {
             const std::uint32_t j = order[i];
-            while (next < j)
-                nextLine();
+            for (; next < j; next += 5)
+                line(lines[next]);
             dot(dots[i], runsFirst && j == 0 ? firstValue : pointValue);
         }
-        while (next < plotted)
-            nextLine();
+        for (; next < plotted; next += 5)
+            line(lines[next]);
     }
     if (leftmost <= rightmost)
         drawn.add(leftmost, topmost, rightmost + w, bottommost + w);

@@ -84,6 +84,12 @@ private:
         int x1, y1, x2, y2; // x1 == kNoLine: not drawn
     };
     static constexpr int kNoLine = INT_MIN;
+    // A level line made ready: the rows it may touch, top to bottom (none when top > bottom), the
+    // columns of its box and what it costs a row, all a band needs to pass it by or draw it.
+    struct LineSpan {
+        int top, bottom, left, right;
+        std::uint32_t perRow;
+    };
     struct Chunk;
     struct Batch;
     class Buffers;
@@ -99,6 +105,7 @@ private:
     void cutBands(Batch &batch);
     void releaseDrawing(Batch &batch);
     bool rowsDrawn(const Batch &batch, int band, const Batch *before) const;
+    static LineSpan spanOf(const Line &line, int lineAcross);
     void compute(Chunk &chunk, const Batch &batch);
     void drawBand(Batch &batch, int band, const PicturePixels &target);
     void drawn(Batch &batch);
