@@ -705,9 +705,10 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &picture) {
     counts.assign(2 * static_cast<std::size_t>(rows), 0);
     std::uint32_t *const cost = counts.data();
     std::uint32_t *const lineCost = cost + rows;
-    // The dots' corners, lowest and highest, and the lines' box.
+    // The dots' corners, lowest and highest, and the lines' box, in plain locals: as the fields
+    // of a box they were gathered into one 16-byte store and read back 8 bytes at a time.
     int leftmost = INT_MAX, topmost = INT_MAX, rightmost = INT_MIN, bottommost = INT_MIN;
-    DrawnBox drawn;
+    int linesLeft = INT_MAX, linesTop = INT_MAX, linesRight = INT_MIN, linesBottom = INT_MIN;
     const auto dot = [&](Dot d, uchar value) __attribute__((always_inline)) {
         fillDot(target, d.left, d.top, w, right, top, rowsTo, value);
         leftmost = std::min(leftmost, d.left);
@@ -723,7 +724,10 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &picture) {
     const auto put = [bits, stride, lineValue](int x, int y) { bits[y * stride + x] = lineValue; };
     // A line's pixels in the band, its box and its cost on the band's rows.
     const auto account = [&](const LineSpan &s) {
-        drawn.add(s.left, s.top, s.right, s.bottom + 1);
+        linesLeft = std::min(linesLeft, s.left);
+        linesTop = std::min(linesTop, s.top);
+        linesRight = std::max(linesRight, s.right);
+        linesBottom = std::max(linesBottom, s.bottom + 1);
         const int rowFrom = std::max(s.top, top), rowTo = std::min(s.bottom + 1, bottom);
         if (rowFrom >= rowTo)
             return;
@@ -798,8 +802,11 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &picture) {
         for (; next < plotted; next += 5)
             line(lines[next]);
     }
+    DrawnBox drawn;
     if (leftmost <= rightmost)
         drawn.add(leftmost, topmost, rightmost + w, bottommost + w);
+    if (linesLeft <= linesRight)
+        drawn.add(linesLeft, linesTop, linesRight, linesBottom);
     std::uint32_t sum = 0;
     for (int r = 0; r < rows; ++r) {
         sum += lineCost[r];
