@@ -111,6 +111,7 @@ struct TransitionRun::Chunk {
     bool firstShows = false; // the first plotted point is the first dot
     std::uint32_t dotCount = 0;
     Dot *raw = nullptr, *sorted = nullptr;
+    std::uint32_t *rawBands = nullptr; // each raw dot's first band, and its last above
     std::uint32_t *rawOrder = nullptr, *sortedOrder = nullptr;
     Line *lines = nullptr;
     // The level lines made ready to be traced, clipped once for all the bands they cross: every
@@ -151,7 +152,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
     const auto C = static_cast<std::size_t>(kChunkSteps);
     const std::size_t slotCount = static_cast<std::size_t>(workers_) * kBatches;
     // A dot is in two bands at most, as a band is as high as a dot at least.
-    std::size_t perSlot = C * sizeof(Dot) * 3 + 3 * 64;
+    std::size_t perSlot = C * (sizeof(Dot) * 3 + sizeof(std::uint32_t)) + 4 * 64;
     if (setup_.levelLines)
         perSlot += C * (3 * sizeof(std::uint32_t) + sizeof(Line)) +
                    (C / 5 + 1) * (sizeof(LineRasterizer::Prepared) + sizeof(LineSpan)) + 5 * 64;
@@ -160,6 +161,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
     for (Chunk &c : chunks_) {
         c.raw = buffers_->take<Dot>(C);
         c.sorted = buffers_->take<Dot>(2 * C);
+        c.rawBands = buffers_->take<std::uint32_t>(C);
         if (setup_.levelLines) {
             c.rawOrder = buffers_->take<std::uint32_t>(C);
             c.sortedOrder = buffers_->take<std::uint32_t>(2 * C);
@@ -597,6 +599,12 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     std::int64_t firstPlotted = -1;
     bool firstShows = false;
     double E1 = c.E1;
+    const auto bands = static_cast<std::size_t>(b.bands);
+    const bool sorting = bands > 1;
+    const std::uint16_t *const bandOf = b.bandOf.data();
+    std::uint32_t *const rawBands = c.rawBands;
+    std::fill(c.bandStart.begin(), c.bandStart.begin() + static_cast<std::ptrdiff_t>(bands) + 1, 0);
+    std::uint32_t *const perBand = c.bandStart.data() + 1;
     forEachPlotted(setup_, c.first, c.count, E1,
                    [&](std::uint64_t k, const TransitionPoint &p, float x, float y) {
                        const std::uint32_t j = plotted++;
@@ -608,6 +616,16 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
                            raw[dots] = {left, top};
                            if (levels)
                                rawOrder[dots] = j;
+                           if (sorting) {
+                               // The first and last bands it falls in (a band is as high as a dot
+                               // at least), counted as it is made.
+                               const std::uint32_t first = bandOf[std::max(top, 0)];
+                               const std::uint32_t last = bandOf[std::min(top + w, height) - 1];
+                               ++perBand[first];
+                               if (last != first)
+                                   ++perBand[last];
+                               rawBands[dots] = first | last << 16;
+                           }
                            firstShows = firstShows || j == 0;
                            ++dots;
                        }
@@ -641,38 +659,35 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     c.E1After = E1;
     c.dotCount = dots;
 
-    const auto bands = static_cast<std::size_t>(b.bands);
-    if (bands == 1) {
+    if (!sorting) {
         c.dots = c.raw;
         c.order = c.rawOrder;
         c.bandStart[0] = 0;
         c.bandStart[1] = dots;
         return;
     }
-    // Sorted by band, the steps' order kept within each.
-    const auto bandsOf = [&](const Dot &d, std::size_t &first, std::size_t &last) {
-        first = b.bandOf[static_cast<std::size_t>(std::max(d.top, 0))];
-        last = b.bandOf[static_cast<std::size_t>(std::min(d.top + w, height) - 1)];
-    };
-    std::fill(c.bandStart.begin(), c.bandStart.begin() + static_cast<std::ptrdiff_t>(bands) + 1, 0);
-    for (std::uint32_t i = 0; i < dots; ++i) {
-        std::size_t first = 0, last = 0;
-        bandsOf(c.raw[i], first, last);
-        for (std::size_t band = first; band <= last; ++band)
-            ++c.bandStart[band + 1];
-    }
+    // Sorted by band, the steps' order kept within each, from the bands counted above.
+    std::uint32_t *const start = c.bandStart.data();
+    std::uint32_t *const filled = c.filled.data();
     for (std::size_t band = 0; band < bands; ++band) {
-        c.bandStart[band + 1] += c.bandStart[band];
-        c.filled[band] = c.bandStart[band];
+        start[band + 1] += start[band];
+        filled[band] = start[band];
     }
+    Dot *const sorted = c.sorted;
+    std::uint32_t *const sortedOrder = c.sortedOrder;
     for (std::uint32_t i = 0; i < dots; ++i) {
-        std::size_t first = 0, last = 0;
-        bandsOf(c.raw[i], first, last);
-        for (std::size_t band = first; band <= last; ++band) {
-            const std::uint32_t at = c.filled[band]++;
-            c.sorted[at] = c.raw[i];
+        const std::uint32_t inBands = rawBands[i];
+        const std::uint32_t first = inBands & 0xffff, last = inBands >> 16;
+        const Dot d = raw[i];
+        std::uint32_t at = filled[first]++;
+        sorted[at] = d;
+        if (levels)
+            sortedOrder[at] = rawOrder[i];
+        if (last != first) {
+            at = filled[last]++;
+            sorted[at] = d;
             if (levels)
-                c.sortedOrder[at] = c.rawOrder[i];
+                sortedOrder[at] = rawOrder[i];
         }
     }
     c.dots = c.sorted;
