@@ -65,6 +65,8 @@ struct DrawnBox {
 
 // Batches under way at once: one drawn while the next two are worked out.
 constexpr int kBatches = 6;
+// A dot left out of the bands, drawn again later in its chunk.
+constexpr std::uint32_t kLeftOut = ~std::uint32_t(0);
 } // namespace
 
 // The chunks' buffers, in zeroed pages of their own, mapped when the run begins and given back
@@ -616,16 +618,6 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
                            raw[dots] = {left, top};
                            if (levels)
                                rawOrder[dots] = j;
-                           if (sorting) {
-                               // The first and last bands it falls in (a band is as high as a dot
-                               // at least), counted as it is made.
-                               const std::uint32_t first = bandOf[std::max(top, 0)];
-                               const std::uint32_t last = bandOf[std::min(top + w, height) - 1];
-                               ++perBand[first];
-                               if (last != first)
-                                   ++perBand[last];
-                               rawBands[dots] = first | last << 16;
-                           }
                            firstShows = firstShows || j == 0;
                            ++dots;
                        }
@@ -655,17 +647,67 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     c.plotted = plotted;
     c.readyFirst = readyFirst;
     c.firstPlotted = firstPlotted;
-    c.firstShows = firstShows;
     c.E1After = E1;
     c.dotCount = dots;
 
     if (!sorting) {
+        c.firstShows = firstShows;
         c.dots = c.raw;
         c.order = c.rawOrder;
         c.bandStart[0] = 0;
         c.bandStart[1] = dots;
         return;
     }
+    // A long run goes round the same curve again and again, and a chunk draws most of its dots
+    // and level lines many times over, at the same pixels. A shape that a later shape of the
+    // chunk draws again, pixel for pixel, leaves nothing of its own on the picture, whatever was
+    // drawn between them: every pixel it writes is written again after. So, walking back from the
+    // chunk's end, a shape seen already (later) is left out; the bands draw the last of each.
+    // The shapes seen are kept in small tables, a slot a shape: one that pushes another out only
+    // lets a repeat through.
+    constexpr int kSeenBits = 11, kSeenLineBits = 9;
+    thread_local std::vector<std::uint64_t> seen(std::size_t(1) << kSeenBits);
+    thread_local std::vector<Line> seenLines(std::size_t(1) << kSeenLineBits);
+    // No dot's corner is this far out.
+    std::fill(seen.begin(), seen.end(), ~std::uint64_t(0) >> 1);
+    const auto slot = [](std::uint64_t key, int bits) {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
+    };
+    const auto keyOf = [](int x, int y) {
+        return std::uint64_t(static_cast<std::uint32_t>(x)) << 32 | static_cast<std::uint32_t>(y);
+    };
+    for (std::uint32_t i = dots; i-- > 0;) {
+        const Dot d = raw[i];
+        const std::uint64_t key = keyOf(d.left, d.top);
+        std::uint64_t &was = seen[slot(key, kSeenBits)];
+        if (was == key) {
+            rawBands[i] = kLeftOut;
+            continue;
+        }
+        was = key;
+        // The first and last bands it falls in: a band is as high as a dot at least.
+        const std::uint32_t first = bandOf[std::max(d.top, 0)];
+        const std::uint32_t last = bandOf[std::min(d.top + w, height) - 1];
+        ++perBand[first];
+        if (last != first)
+            ++perBand[last];
+        rawBands[i] = first | last << 16;
+    }
+    c.firstShows = firstShows && rawBands[0] != kLeftOut;
+    if (levels && plotted > readyFirst) {
+        std::fill(seenLines.begin(), seenLines.end(), Line{kNoLine, 0, 0, 0});
+        for (std::uint32_t q = (plotted - 1 - readyFirst) / 5 + 1; q-- > 0;) {
+            if (spans[q].top > spans[q].bottom)
+                continue;
+            const Line &l = lines[readyFirst + 5 * q];
+            Line &was = seenLines[slot(keyOf(l.x1, l.y1) * 3 + keyOf(l.x2, l.y2), kSeenLineBits)];
+            if (was.x1 == l.x1 && was.y1 == l.y1 && was.x2 == l.x2 && was.y2 == l.y2)
+                spans[q] = {INT_MAX, INT_MIN, 0, 0, 0};
+            else
+                was = l;
+        }
+    }
+
     // Sorted by band, the steps' order kept within each, from the bands counted above.
     std::uint32_t *const start = c.bandStart.data();
     std::uint32_t *const filled = c.filled.data();
@@ -677,6 +719,8 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     std::uint32_t *const sortedOrder = c.sortedOrder;
     for (std::uint32_t i = 0; i < dots; ++i) {
         const std::uint32_t inBands = rawBands[i];
+        if (inBands == kLeftOut)
+            continue;
         const std::uint32_t first = inBands & 0xffff, last = inBands >> 16;
         const Dot d = raw[i];
         std::uint32_t at = filled[first]++;
