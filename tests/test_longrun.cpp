@@ -303,6 +303,10 @@ private slots:
             << QStringList{"20", "10", "10", "5", "90", "145", "270"} << true << 2 << 0;
         QTest::newRow("fractional, one million")
             << QStringList{"25", "10", "8", "16", "1000000,5", "-30", "400"} << true << 7 << 0;
+        // Thousands of steps on one pixel before the point moves on: the run's first point, in
+        // a colour of its own, is drawn over at once.
+        QTest::newRow("one point again and again, colour index wraps")
+            << QStringList{"0", "0", "0", "0", "1000000", "145", "270"} << false << 12 << 0;
         QTest::newRow("one worker, points") << longer << false << 0 << 1;
         QTest::newRow("one worker, clipped, level lines") << clipped << true << 5 << 1;
     }

@@ -65,6 +65,8 @@ struct DrawnBox {
 
 // Batches under way at once: one drawn while the next two are worked out.
 constexpr int kBatches = 6;
+// A dot left out of the bands, drawn again later in its chunk.
+constexpr std::uint32_t kLeftOut = ~std::uint32_t(0);
 } // namespace
 
 // The chunks' buffers, in zeroed pages of their own, mapped when the run begins and given back
@@ -111,11 +113,13 @@ struct TransitionRun::Chunk {
     bool firstShows = false; // the first plotted point is the first dot
     std::uint32_t dotCount = 0;
     Dot *raw = nullptr, *sorted = nullptr;
+    std::uint32_t *rawBands = nullptr; // each raw dot's first band, and its last above
     std::uint32_t *rawOrder = nullptr, *sortedOrder = nullptr;
     Line *lines = nullptr;
     // The level lines made ready to be traced, clipped once for all the bands they cross: every
     // fifth from readyFirst, those drawn if every step before the chunk's is plotted.
     LineRasterizer::Prepared *ready = nullptr;
+    LineSpan *spans = nullptr;
     std::uint32_t readyFirst = 0;
     const Dot *dots = nullptr; // raw or sorted
     const std::uint32_t *order = nullptr;
@@ -150,20 +154,22 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
     const auto C = static_cast<std::size_t>(kChunkSteps);
     const std::size_t slotCount = static_cast<std::size_t>(workers_) * kBatches;
     // A dot is in two bands at most, as a band is as high as a dot at least.
-    std::size_t perSlot = C * sizeof(Dot) * 3 + 3 * 64;
+    std::size_t perSlot = C * (sizeof(Dot) * 3 + sizeof(std::uint32_t)) + 4 * 64;
     if (setup_.levelLines)
         perSlot += C * (3 * sizeof(std::uint32_t) + sizeof(Line)) +
-                   (C / 5 + 1) * sizeof(LineRasterizer::Prepared) + 4 * 64;
+                   (C / 5 + 1) * (sizeof(LineRasterizer::Prepared) + sizeof(LineSpan)) + 5 * 64;
     buffers_ = std::make_unique<Buffers>(perSlot * slotCount);
     chunks_.resize(slotCount);
     for (Chunk &c : chunks_) {
         c.raw = buffers_->take<Dot>(C);
         c.sorted = buffers_->take<Dot>(2 * C);
+        c.rawBands = buffers_->take<std::uint32_t>(C);
         if (setup_.levelLines) {
             c.rawOrder = buffers_->take<std::uint32_t>(C);
             c.sortedOrder = buffers_->take<std::uint32_t>(2 * C);
             c.lines = buffers_->take<Line>(C);
             c.ready = buffers_->take<LineRasterizer::Prepared>(C / 5 + 1);
+            c.spans = buffers_->take<LineSpan>(C / 5 + 1);
         }
         c.bandStart.resize(static_cast<std::size_t>(maxBands_) + 1);
         c.filled.resize(static_cast<std::size_t>(maxBands_));
@@ -568,6 +574,15 @@ void TransitionRun::drawn(Batch &b) {
     ++drawnBatches_;
 }
 
+// The rows a line of these ends touches, its box and what it costs a row: the pixels it has along
+// a row, at least one.
+TransitionRun::LineSpan TransitionRun::spanOf(const Line &l, int lineAcross) {
+    const int dy = std::abs(l.y2 - l.y1), dx = std::abs(l.x2 - l.x1);
+    return {std::min(l.y1, l.y2) - lineAcross, std::max(l.y1, l.y2) + lineAcross,
+            std::min(l.x1, l.x2) - lineAcross, std::max(l.x1, l.x2) + lineAcross + 1,
+            static_cast<std::uint32_t>(std::max(1, dx / std::max(dy, 1)))};
+}
+
 // The arithmetic of a chunk's steps, its dots sorted by band.
 void TransitionRun::compute(Chunk &c, const Batch &b) {
     // Kept in locals: the dots' stores could otherwise be the chunk's or the geometry's fields.
@@ -578,12 +593,20 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     std::uint32_t *const rawOrder = c.rawOrder;
     Line *const lines = c.lines;
     LineRasterizer::Prepared *const ready = c.ready;
+    LineSpan *const spans = c.spans;
+    const int lineAcross = geometry.line.across();
     const auto readyFirst = static_cast<std::uint32_t>(TransitionRule::firstLineAfter(c.first));
     std::uint32_t nextReady = readyFirst;
     std::uint32_t plotted = 0, dots = 0;
     std::int64_t firstPlotted = -1;
     bool firstShows = false;
     double E1 = c.E1;
+    const auto bands = static_cast<std::size_t>(b.bands);
+    const bool sorting = bands > 1;
+    const std::uint16_t *const bandOf = b.bandOf.data();
+    std::uint32_t *const rawBands = c.rawBands;
+    std::fill(c.bandStart.begin(), c.bandStart.begin() + static_cast<std::ptrdiff_t>(bands) + 1, 0);
+    std::uint32_t *const perBand = c.bandStart.data() + 1;
     forEachPlotted(setup_, c.first, c.count, E1,
                    [&](std::uint64_t k, const TransitionPoint &p, float x, float y) {
                        const std::uint32_t j = plotted++;
@@ -608,53 +631,107 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
                            else
                                line.x1 = kNoLine;
                            if (j == nextReady) {
-                               LineRasterizer::Prepared &r = ready[(j - readyFirst) / 5];
+                               const std::uint32_t q = (j - readyFirst) / 5;
+                               LineRasterizer::Prepared &r = ready[q];
                                nextReady += 5;
                                if (line.x1 == kNoLine ||
-                                   !geometry.line.prepare(line.x1, line.y1, line.x2, line.y2, r))
+                                   !geometry.line.prepare(line.x1, line.y1, line.x2, line.y2, r)) {
                                    r = LineRasterizer::Prepared{};
+                                   spans[q] = {INT_MAX, INT_MIN, 0, 0, 0};
+                               } else {
+                                   spans[q] = spanOf(line, lineAcross);
+                               }
                            }
                        }
                    });
     c.plotted = plotted;
     c.readyFirst = readyFirst;
     c.firstPlotted = firstPlotted;
-    c.firstShows = firstShows;
     c.E1After = E1;
     c.dotCount = dots;
 
-    const auto bands = static_cast<std::size_t>(b.bands);
-    if (bands == 1) {
+    if (!sorting) {
+        c.firstShows = firstShows;
         c.dots = c.raw;
         c.order = c.rawOrder;
         c.bandStart[0] = 0;
         c.bandStart[1] = dots;
         return;
     }
-    // Sorted by band, the steps' order kept within each.
-    const auto bandsOf = [&](const Dot &d, std::size_t &first, std::size_t &last) {
-        first = b.bandOf[static_cast<std::size_t>(std::max(d.top, 0))];
-        last = b.bandOf[static_cast<std::size_t>(std::min(d.top + w, height) - 1)];
+    // A long run goes round the same curve again and again, and a chunk draws most of its dots
+    // and level lines many times over, at the same pixels. A shape that a later shape of the
+    // chunk draws again, pixel for pixel, leaves nothing of its own on the picture, whatever was
+    // drawn between them: every pixel it writes is written again after. So, walking back from the
+    // chunk's end, a shape seen already (later) is left out; the bands draw the last of each.
+    // The shapes seen are kept in small tables, a slot a shape: one that pushes another out only
+    // lets a repeat through.
+    constexpr int kSeenBits = 11, kSeenLineBits = 9;
+    thread_local std::vector<std::uint64_t> seen(std::size_t(1) << kSeenBits);
+    thread_local std::vector<Line> seenLines(std::size_t(1) << kSeenLineBits);
+    // No dot's corner is this far out.
+    std::fill(seen.begin(), seen.end(), ~std::uint64_t(0) >> 1);
+    const auto slot = [](std::uint64_t key, int bits) {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
     };
-    std::fill(c.bandStart.begin(), c.bandStart.begin() + static_cast<std::ptrdiff_t>(bands) + 1, 0);
-    for (std::uint32_t i = 0; i < dots; ++i) {
-        std::size_t first = 0, last = 0;
-        bandsOf(c.raw[i], first, last);
-        for (std::size_t band = first; band <= last; ++band)
-            ++c.bandStart[band + 1];
+    const auto keyOf = [](int x, int y) {
+        return std::uint64_t(static_cast<std::uint32_t>(x)) << 32 | static_cast<std::uint32_t>(y);
+    };
+    for (std::uint32_t i = dots; i-- > 0;) {
+        const Dot d = raw[i];
+        const std::uint64_t key = keyOf(d.left, d.top);
+        std::uint64_t &was = seen[slot(key, kSeenBits)];
+        if (was == key) {
+            rawBands[i] = kLeftOut;
+            continue;
+        }
+        was = key;
+        // The first and last bands it falls in: a band is as high as a dot at least.
+        const std::uint32_t first = bandOf[std::max(d.top, 0)];
+        const std::uint32_t last = bandOf[std::min(d.top + w, height) - 1];
+        ++perBand[first];
+        if (last != first)
+            ++perBand[last];
+        rawBands[i] = first | last << 16;
     }
+    c.firstShows = firstShows && rawBands[0] != kLeftOut;
+    if (levels && plotted > readyFirst) {
+        std::fill(seenLines.begin(), seenLines.end(), Line{kNoLine, 0, 0, 0});
+        for (std::uint32_t q = (plotted - 1 - readyFirst) / 5 + 1; q-- > 0;) {
+            if (spans[q].top > spans[q].bottom)
+                continue;
+            const Line &l = lines[readyFirst + 5 * q];
+            Line &was = seenLines[slot(keyOf(l.x1, l.y1) * 3 + keyOf(l.x2, l.y2), kSeenLineBits)];
+            if (was.x1 == l.x1 && was.y1 == l.y1 && was.x2 == l.x2 && was.y2 == l.y2)
+                spans[q] = {INT_MAX, INT_MIN, 0, 0, 0};
+            else
+                was = l;
+        }
+    }
+
+    // Sorted by band, the steps' order kept within each, from the bands counted above.
+    std::uint32_t *const start = c.bandStart.data();
+    std::uint32_t *const filled = c.filled.data();
     for (std::size_t band = 0; band < bands; ++band) {
-        c.bandStart[band + 1] += c.bandStart[band];
-        c.filled[band] = c.bandStart[band];
+        start[band + 1] += start[band];
+        filled[band] = start[band];
     }
+    Dot *const sorted = c.sorted;
+    std::uint32_t *const sortedOrder = c.sortedOrder;
     for (std::uint32_t i = 0; i < dots; ++i) {
-        std::size_t first = 0, last = 0;
-        bandsOf(c.raw[i], first, last);
-        for (std::size_t band = first; band <= last; ++band) {
-            const std::uint32_t at = c.filled[band]++;
-            c.sorted[at] = c.raw[i];
+        const std::uint32_t inBands = rawBands[i];
+        if (inBands == kLeftOut)
+            continue;
+        const std::uint32_t first = inBands & 0xffff, last = inBands >> 16;
+        const Dot d = raw[i];
+        std::uint32_t at = filled[first]++;
+        sorted[at] = d;
+        if (levels)
+            sortedOrder[at] = rawOrder[i];
+        if (last != first) {
+            at = filled[last]++;
+            sorted[at] = d;
             if (levels)
-                c.sortedOrder[at] = c.rawOrder[i];
+                sortedOrder[at] = rawOrder[i];
         }
     }
     c.dots = c.sorted;
@@ -664,13 +741,17 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
 // Draws a band's dots and level lines of every chunk of the batch, in the steps' order, into the
 // picture, and keeps what each of its rows cost: a dot one for each of its rows, a level line the
 // pixels it has along a row for each row it crosses.
-void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
+void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &picture) {
+    // Kept in locals, as in drawSteps(): a pixel's store could otherwise be any field, and each
+    // would be read again after it.
+    const PicturePixels target = picture;
     const int top = b.bandTop[static_cast<std::size_t>(band)];
     const int bottom = b.bandTop[static_cast<std::size_t>(band) + 1];
     const int rowsTo = std::min(bottom, target.height);
     const int right = std::min(geometry_.width, target.width);
     const int w = dotAcross_;
     const int lineAcross = geometry_.line.across();
+    const bool levels = setup_.levelLines;
     const uchar pointValue = RasterSurface::storedIndex(rule_.pointColour());
     const uchar firstValue = RasterSurface::storedIndex(rule_.firstPointColour());
     const uchar lineValue = RasterSurface::storedIndex(rule_.lineColour());
@@ -683,78 +764,108 @@ void TransitionRun::drawBand(Batch &b, int band, const PicturePixels &target) {
     counts.assign(2 * static_cast<std::size_t>(rows), 0);
     std::uint32_t *const cost = counts.data();
     std::uint32_t *const lineCost = cost + rows;
-    const auto count = [&](int from, int to, std::uint32_t perRow) {
-        from = std::max(from, top);
-        to = std::min(to, bottom);
-        if (from >= to)
-            return;
-        lineCost[from - top] += perRow;
-        if (to < bottom)
-            lineCost[to - top] -= perRow;
-    };
-    // The pixels drawn, a box for each dot and line.
-    DrawnBox drawn;
-    const auto box = [&drawn](int left, int top, int right, int bottom) {
-        drawn.add(left, top, right, bottom);
-    };
-    const auto dot = [&](const Dot &d, uchar value) {
+    // The dots' corners, lowest and highest, and the lines' box, in plain locals: as the fields
+    // of a box they were gathered into one 16-byte store and read back 8 bytes at a time.
+    int leftmost = INT_MAX, topmost = INT_MAX, rightmost = INT_MIN, bottommost = INT_MIN;
+    int linesLeft = INT_MAX, linesTop = INT_MAX, linesRight = INT_MIN, linesBottom = INT_MIN;
+    const auto dot = [&](Dot d, uchar value) __attribute__((always_inline)) {
         fillDot(target, d.left, d.top, w, right, top, rowsTo, value);
-        box(d.left, d.top, d.left + w, d.top + w);
+        leftmost = std::min(leftmost, d.left);
+        topmost = std::min(topmost, d.top);
+        rightmost = std::max(rightmost, d.left);
+        bottommost = std::max(bottommost, d.top);
         cost[std::max(d.top, top) - top] += static_cast<std::uint32_t>(w);
     };
+    const LineRasterizer &rasterizer = geometry_.line;
     const LineRasterizer::Window window{0, top, right, rowsTo};
     uchar *const bits = target.bits;
     const qsizetype stride = target.stride;
     const auto put = [bits, stride, lineValue](int x, int y) { bits[y * stride + x] = lineValue; };
-    // From the line made ready when there is one.
-    const auto line = [&](const Line &l, const LineRasterizer::Prepared *ready) {
+    // A line's pixels in the band, its box and its cost on the band's rows.
+    const auto account = [&](const LineSpan &s) {
+        linesLeft = std::min(linesLeft, s.left);
+        linesTop = std::min(linesTop, s.top);
+        linesRight = std::max(linesRight, s.right);
+        linesBottom = std::max(linesBottom, s.bottom + 1);
+        const int rowFrom = std::max(s.top, top), rowTo = std::min(s.bottom + 1, bottom);
+        if (rowFrom >= rowTo)
+            return;
+        lineCost[rowFrom - top] += s.perRow;
+        if (rowTo < bottom)
+            lineCost[rowTo - top] -= s.perRow;
+    };
+    const auto drawLine = [&](const LineRasterizer::Prepared &ready, const LineSpan &s) {
+        rasterizer.trace(ready, window, put);
+        account(s);
+    };
+    // A line not made ready: clipped here.
+    const auto line = [&](const Line &l) {
         if (l.x1 == kNoLine)
             return;
-        const int from = std::min(l.y1, l.y2) - lineAcross, to = std::max(l.y1, l.y2) + lineAcross;
-        if (to < top || from >= bottom)
+        const LineSpan s = spanOf(l, lineAcross);
+        if (s.bottom < top || s.top >= bottom)
             return;
-        if (ready != nullptr)
-            geometry_.line.trace(*ready, window, put);
-        else
-            geometry_.line.trace(l.x1, l.y1, l.x2, l.y2, window, put);
-        box(std::min(l.x1, l.x2) - lineAcross, from, std::max(l.x1, l.x2) + lineAcross + 1, to + 1);
-        const int dy = std::abs(l.y2 - l.y1), dx = std::abs(l.x2 - l.x1);
-        count(from, to + 1, static_cast<std::uint32_t>(std::max(1, dx / std::max(dy, 1))));
+        rasterizer.trace(l.x1, l.y1, l.x2, l.y2, window, put);
+        account(s);
     };
 
     for (int k = 0; k < b.chunks; ++k) {
         const Chunk &c = chunks_[static_cast<std::size_t>(b.firstChunk + k)];
         const bool runsFirst = c.plottedBefore == 0 && c.plotted > 0;
+        const Dot *const dots = c.dots;
         std::uint32_t i = c.bandStart[static_cast<std::size_t>(band)];
         const std::uint32_t end = c.bandStart[static_cast<std::size_t>(band) + 1];
-        if (!setup_.levelLines) {
+        if (!levels) {
             // The first dot of the band is the run's first point only if that one is first in
             // every band it touches.
-            if (runsFirst && c.firstShows && i < end && c.dots[i].left == c.raw[0].left &&
-                c.dots[i].top == c.raw[0].top)
-                dot(c.dots[i++], firstValue);
+            if (runsFirst && c.firstShows && i < end && dots[i].left == c.raw[0].left &&
+                dots[i].top == c.raw[0].top)
+                dot(dots[i++], firstValue);
             for (; i < end; ++i)
-                dot(c.dots[i], pointValue);
+                dot(dots[i], pointValue);
             continue;
         }
         // Each level line after its own step's dot and before the next.
+        const std::uint32_t *const order = c.order;
+        const std::uint32_t plotted = c.plotted;
         std::uint64_t next = TransitionRule::firstLineAfter(c.plottedBefore);
-        const LineRasterizer::Prepared *ready = next == c.readyFirst ? c.ready : nullptr;
-        const auto nextLine = [&] {
-            line(c.lines[next], ready);
-            next += 5;
-            if (ready != nullptr)
+        if (next == c.readyFirst) {
+            // The lines made ready, passed by from their spans alone.
+            const LineRasterizer::Prepared *ready = c.ready;
+            const LineSpan *span = c.spans;
+            const auto nextLine = [&] {
+                const LineSpan s = *span;
+                if (s.bottom >= top && s.top < bottom)
+                    drawLine(*ready, s);
+                next += 5;
                 ++ready;
-        };
-        for (; i < end; ++i) {
-            const std::uint32_t j = c.order[i];
-            while (next < j)
+                ++span;
+            };
+            for (; i < end; ++i) {
+                const std::uint32_t j = order[i];
+                while (next < j)
+                    nextLine();
+                dot(dots[i], runsFirst && j == 0 ? firstValue : pointValue);
+            }
+            while (next < plotted)
                 nextLine();
-            dot(c.dots[i], runsFirst && j == 0 ? firstValue : pointValue);
+            continue;
         }
-        while (next < c.plotted)
-            nextLine();
+        const Line *const lines = c.lines;
+        for (; i < end; ++i) {
+            const std::uint32_t j = order[i];
+            for (; next < j; next += 5)
+                line(lines[next]);
+            dot(dots[i], runsFirst && j == 0 ? firstValue : pointValue);
+        }
+        for (; next < plotted; next += 5)
+            line(lines[next]);
     }
+    DrawnBox drawn;
+    if (leftmost <= rightmost)
+        drawn.add(leftmost, topmost, rightmost + w, bottommost + w);
+    if (linesLeft <= linesRight)
+        drawn.add(linesLeft, linesTop, linesRight, linesBottom);
     std::uint32_t sum = 0;
     for (int r = 0; r < rows; ++r) {
         sum += lineCost[r];

@@ -37,13 +37,14 @@ void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 
 // user-interface thread, a slice of at most kSlice at a time between the event loop's turns.
 //
 // The steps go in chunks, and the chunks in batches of one chunk a worker. A chunk's arithmetic
-// finds its plotted points' dots and level lines, and sorts the dots by the band of rows they fall
-// in: each batch cuts the picture into a band a worker, of rows that cost about the same to draw
-// in the batches before. Once a batch's arithmetic is done, each worker draws into the picture the
-// dots and lines of a band, chunk after chunk and within a chunk in the steps' order, with plain
-// writes: no two workers write the same pixel at once, and each pixel sees what the steps drawn in
-// order would leave on it. A band is drawn once the batch before has drawn its rows, while the
-// next batches are worked out.
+// finds its plotted points' dots and level lines, leaves out each that a later one of the chunk
+// draws again pixel for pixel, and sorts the dots by the band of rows they fall in: each batch cuts
+// the picture into a band a worker, of rows that cost about the same to draw in the batches before.
+// Once a batch's arithmetic is done, each worker draws into the picture the dots and lines of a
+// band, chunk after chunk and within a chunk in the steps' order, with plain writes: no two workers
+// write the same pixel at once, and each pixel sees what the steps drawn in order would leave on
+// it. A band is drawn once the batch before has drawn its rows, while the next batches are worked
+// out.
 //
 // The picture is drawn into as it stands, as the surface's writer: while the surface reads or
 // changes its picture itself (a repaint, a resize), no drawing is under way. Every 150 ms the
@@ -84,6 +85,12 @@ private:
         int x1, y1, x2, y2; // x1 == kNoLine: not drawn
     };
     static constexpr int kNoLine = INT_MIN;
+    // A level line made ready: the rows it may touch, top to bottom (none when top > bottom), the
+    // columns of its box and what it costs a row, all a band needs to pass it by or draw it.
+    struct LineSpan {
+        int top, bottom, left, right;
+        std::uint32_t perRow;
+    };
     struct Chunk;
     struct Batch;
     class Buffers;
@@ -99,6 +106,7 @@ private:
     void cutBands(Batch &batch);
     void releaseDrawing(Batch &batch);
     bool rowsDrawn(const Batch &batch, int band, const Batch *before) const;
+    static LineSpan spanOf(const Line &line, int lineAcross);
     void compute(Chunk &chunk, const Batch &batch);
     void drawBand(Batch &batch, int band, const PicturePixels &target);
     void drawn(Batch &batch);

@@ -140,7 +140,12 @@ LineRasterizer::DashState LineRasterizer::dashAt(bool reversed, int offset,
         return dash;
     }
     // Each pixel crosses one end of a dash at most: the dash is the one the offset falls in.
-    dash.offset = static_cast<int>((offset + 64 * skipped) % patternLength_);
+    // In 32 bits where it fits, as it does for any line inside a picture: a band's part of a
+    // line finds its start here.
+    const std::int64_t along = offset + 64 * skipped;
+    dash.offset = along <= UINT32_MAX ? static_cast<int>(static_cast<std::uint32_t>(along) %
+                                                         static_cast<std::uint32_t>(patternLength_))
+                                      : static_cast<int>(along % patternLength_);
     dash.index = 0;
     while (dash.offset >= pattern[dash.index])
         ++dash.index;

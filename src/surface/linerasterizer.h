@@ -221,8 +221,14 @@ void LineRasterizer::walk(const Prepared &line, int aLo, int aHi, int mLo, int m
         const int skip = firstOn ? 0 : first;
         const int drawn = firstOn ? first : period - first;
         const int periodB = period * binc;
+        const int skipB = skip * binc;
+        if (drawn == 1) {
+            // The dotted line: one pixel a period.
+            for (; end - a >= period; a += period, b += periodB)
+                put(a + skip, (b + skipB) >> 16);
+        }
         for (; end - a >= period; a += period, b += periodB) {
-            int bb = b + skip * binc;
+            int bb = b + skipB;
             for (int j = 0; j < drawn; ++j, bb += binc)
                 put(a + skip + j, bb >> 16);
         }
