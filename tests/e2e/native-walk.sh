@@ -38,10 +38,13 @@ if [ "${DESKTOP_NAME:-}" = gnome-shell ]; then
             false false "$out/native-$1.png" | grep -q '^(true,' ||
             { echo "the shell took no screenshot" >&2; return 1; }
     }
-    shell() {
-        gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
-            --method org.gnome.Shell.Eval "$1" | grep -q '^(true,' ||
-            { echo "the shell did not run $1" >&2; return 1; }
+    shell() { # JAVASCRIPT -> its value, as JSON
+        local answer
+        answer=$(gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+            --method org.gnome.Shell.Eval "$1") && [[ $answer == "(true, '"*"')" ]] ||
+            { echo "the shell did not run $1: $answer" >&2; return 1; }
+        answer=${answer#"(true, '"}
+        echo "${answer%"')"}"
     }
 fi
 # Red pixels of Form3's title where it lies on a maximized window, at the top left.
@@ -201,14 +204,18 @@ click() { # x y in the maximized windows' client area, in logical pixels
     input xdotool mouseup 1
 }
 if [ "${DESKTOP_NAME:-}" = gnome-shell ]; then
-    # the shell's own pointer, in the screen's logical pixels
+    # The shell's own pointer, which goes in the stage's pixels: the logical ones where the scale
+    # is a fraction, the device's where it is whole (without GNOME's fractional scaling).
     click() {
-        local x y
-        x=$(awk -v o="$X" -v s="$scale" -v x="$1" 'BEGIN {print o / s + x}')
-        y=$(awk -v o="$Y" -v s="$scale" -v y="$2" 'BEGIN {print o / s + y}')
-        shell "desktopSh.move($x - 6, $y - 6)" && sleep 0.2 &&
-            shell "desktopSh.move($x, $y)" && sleep 0.2 &&
-            shell "desktopSh.button(true)" && sleep 0.1 && shell "desktopSh.button(false)"
+        local x y stage
+        stage=$(shell global.stage.width) || return 1
+        read -r x y <<<"$(awk -v d="$(identify -format %w "$out/native-title.png")" \
+            -v st="$stage" -v s="$scale" -v X="$X" -v Y="$Y" -v x="$1" -v y="$2" \
+            'BEGIN {print (X + x * s) * st / d, (Y + y * s) * st / d}')"
+        shell "desktopSh.move($x - 6, $y - 6)" >/dev/null && sleep 0.2 &&
+            shell "desktopSh.move($x, $y)" >/dev/null && sleep 0.2 &&
+            shell "desktopSh.button(true)" >/dev/null && sleep 0.1 &&
+            shell "desktopSh.button(false)" >/dev/null
     }
 fi
 if [ "${DESKTOP_NAME:-}" = mutter ] || [ -n "${SWAYSOCK:-}" ]; then

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The widths of the plot's pens in a picture of it, in the picture's pixels: the solid black axes,
 # the dotted black axes through O' and the green curve. Prints "THICK THIN CURVE", 0 for a pen
-# not found.   pens.py PICTURE.ppm   (binary PPM, e.g. convert PNG -crop ... ppm:-)
+# not found, -1 for axes of a kind that differ.
+#   pens.py PICTURE.ppm   (a binary PPM, as convert PNG -crop ... ppm:- writes it)
 # An axis is a band of rows (or columns) where black crosses the picture: the solid ones those
 # that hold the most black, the dotted ones those that hold about a third as much (a dot and two
 # gaps of the pen's width). The curve's width is its most common run across, along a row or a
@@ -54,6 +55,13 @@ def axis_widths(rows):
     return max(solid, default=0), max(dotted, default=0)
 
 
+def same(along_rows, along_columns):
+    """The width of both axes of a kind, where the picture shows one or both: -1 where they
+    differ, which the plot's own picture never has."""
+    found = {w for w in (along_rows, along_columns) if w}
+    return found.pop() if len(found) == 1 else (0 if not found else -1)
+
+
 def main():
     w, h, px = read_ppm(sys.argv[1])
     black = [[px[3 * (y * w + x):3 * (y * w + x) + 3] == b"\0\0\0" for x in range(w)]
@@ -74,10 +82,7 @@ def main():
                 runs[run] += 1
                 run = 0
     curve = runs.most_common(1)[0][0] if runs else 0
-    # both axes of a kind have the same width; where they differ the picture is not the plot's own
-    thick = thick_h if thick_h == thick_v else -1
-    thin = thin_h if thin_h == thin_v else -1
-    print(thick, thin, curve)
+    print(same(thick_h, thick_v), same(thin_h, thin_v), curve)
 
 
 main()
