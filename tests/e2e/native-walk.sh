@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The program as a native Wayland client on a nested compositor, walked with the keyboard as a
 # user can: Form1's AVANTI, Form2's calibration and "OK - continua", Form3's AVANTI; the plot
-# holds only the palette's colours, the window's background and its foreground. Then "RIPRENDI"
+# holds only the palette's colours, the window's background and its foreground, and its pens are
+# as wide as on X11 at the same ratio, where the screen can be read back at its device pixels
+# (not nested Mutter's window at a fractional scale). Then "RIPRENDI"
 # brings Form3 in front of the maximized plot and "AVANTI" the plot in front of Form3, twice with
 # the keyboard and three times clicked, each read back from the screen (Form3's red title shows
 # or is covered). "ESCI" ends with status 0.
@@ -101,8 +103,8 @@ fi
 # The colours of the plot, one "R G B" a line.
 plot_colours() {
     shot plot
-    convert "$out/native-plot.png" -alpha off -crop "$plot_crop" +repage -format %c histogram:info:- |
-        sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
+    convert "$out/native-plot.png" -alpha off -crop "$plot_crop" +repage -format %c \
+        histogram:info:- | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
 }
 palette="0 0 0|0 0 128|0 128 0|0 128 128|128 0 0|128 0 128|128 128 0|192 192 192|128 128 128|0 0 255|0 255 0|0 255 255|255 0 0|255 0 255|255 255 0|255 255 255"
 
@@ -143,8 +145,9 @@ fi
 # The window's background is the colour most of the plot's pixels have.
 [ -n "${SWAYSOCK:-}" ] || plot_crop=$(plot_crop)
 colours=$(plot_colours)
-background=$(convert "$out/native-plot.png" -alpha off -crop "$plot_crop" +repage -format %c histogram:info:- |
-    sort -rn | head -n 1 | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
+background=$(convert "$out/native-plot.png" -alpha off -crop "$plot_crop" +repage -format %c \
+    histogram:info:- | sort -rn | head -n 1 |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
 # Besides the palette and the background the picture holds one colour, the foreground (the
 # theme's button text), where the axes are drawn; a picture enlarged or reduced by the compositor
 # has many more, blends of its neighbours.
