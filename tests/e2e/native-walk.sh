@@ -4,10 +4,10 @@
 # user can: Form1's AVANTI, Form2's calibration and "OK - continua", Form3's AVANTI; the plot
 # holds only the palette's colours, the window's background and its foreground, and its pens are
 # as wide as on X11 at the same ratio, where the screen can be read back at its device pixels
-# (not nested Mutter's window at a fractional scale). Then "RIPRENDI"
-# brings Form3 in front of the maximized plot and "AVANTI" the plot in front of Form3, twice with
-# the keyboard and three times clicked, each read back from the screen (Form3's red title shows
-# or is covered). "ESCI" ends with status 0.
+# (not nested Mutter's window at a fractional scale). Then "RIPRENDI" brings Form3 in front of
+# the maximized plot and "AVANTI" the plot in front of Form3, twice with the keyboard and three
+# times clicked, each read back from the screen (Form3's red title shows or is covered). "ESCI"
+# ends with status 0.
 #   desktop.sh mutter|gnome-shell|kwin-wayland|sway|weston native-walk.sh PROGRAM OUTDIR
 set -uo pipefail
 program=$1
