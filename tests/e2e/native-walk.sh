@@ -2,15 +2,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The program as a native Wayland client on a nested compositor, walked with the keyboard as a
 # user can: Form1's AVANTI, Form2's calibration and "OK - continua", Form3's AVANTI; the plot
-# holds only the palette's colours, the window's background and its foreground. Then "RIPRENDI"
-# brings Form3 in front of the maximized plot and "AVANTI" the plot in front of Form3, twice with
-# the keyboard and three times clicked, each read back from the screen (Form3's red title shows
-# or is covered). "ESCI" ends with status 0.
-#   desktop.sh mutter|kwin-wayland|sway|weston native-walk.sh PROGRAM OUTDIR
+# holds only the palette's colours, the window's background and its foreground, and its pens are
+# as wide as on X11 at the same ratio, where the screen can be read back at its device pixels
+# (not nested Mutter's window at a fractional scale). Then "RIPRENDI" brings Form3 in front of
+# the maximized plot and "AVANTI" the plot in front of Form3, twice with the keyboard and three
+# times clicked, each read back from the screen (Form3's red title shows or is covered). "ESCI"
+# ends with status 0.
+#   desktop.sh mutter|gnome-shell|kwin-wayland|sway|weston native-walk.sh PROGRAM OUTDIR
 set -uo pipefail
 program=$1
 out=${2:-.}
-mkdir -p "$out"
+mkdir -p "$out" && out=$(cd "$out" && pwd)
 [ -n "${INPUT_DISPLAY:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ] ||
     { echo "run as desktop.sh COMPOSITOR native-walk.sh PROGRAM OUTDIR" >&2; exit 2; }
 . "$(dirname "$0")/lib.sh"
@@ -21,17 +23,37 @@ scale=${DESKTOP_SCALE:-1}
 scaled() { awk -v b="$1" -v l="$2" -v s="$scale" 'BEGIN {printf "%d\n", b + l * s + (l < 0 ? -0.5 : 0.5)}'; }
 fail() {
     echo "FAIL: $*" >&2
-    import -display "$INPUT_DISPLAY" -window root "$out/native-failed.png" 2>/dev/null
+    shot failed 2>/dev/null
     [ -n "$app" ] && kill "$app" 2>/dev/null
     exit 1
 }
 step() { echo "-- $*"; }
 input() { DISPLAY=$INPUT_DISPLAY "$@"; }
 shot() { import -display "$INPUT_DISPLAY" -window root "$out/native-$1.png"; }
+if [ "${DESKTOP_NAME:-}" = gnome-shell ]; then
+    # GNOME Shell's own screenshot, at the output's device pixels (its nested window shows the
+    # screen at its logical size, a fractional scale's picture reduced), and its pointer, which a
+    # nested compositor does not take from xdotool: JavaScript in the shell, through its Eval.
+    shot() {
+        gdbus call --session --dest org.gnome.Shell.Screenshot --object-path \
+            /org/gnome/Shell/Screenshot --method org.gnome.Shell.Screenshot.Screenshot \
+            false false "$out/native-$1.png" | grep -q '^(true,' ||
+            { echo "the shell took no screenshot" >&2; return 1; }
+    }
+    shell() { # JAVASCRIPT -> its value, as JSON
+        local answer
+        answer=$(gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+            --method org.gnome.Shell.Eval "$1") && [[ $answer == "(true, '"*"')" ]] ||
+            { echo "the shell did not run $1: $answer" >&2; return 1; }
+        answer=${answer#"(true, '"}
+        echo "${answer%"')"}"
+    }
+fi
 # Red pixels of Form3's title where it lies on a maximized window, at the top left.
 title_red() {
     shot title
-    convert "$out/native-title.png" -crop 900x200+0+0 +repage "$out/native-title-crop.png"
+    convert "$out/native-title.png" -crop "$(scaled 0 900)x$(scaled 0 200)+0+0" +repage \
+        "$out/native-title-crop.png"
     count_colour "$out/native-title-crop.png" 255 0 0
 }
 title_shows() { [ "$(title_red)" -gt 200 ]; }
@@ -45,11 +67,13 @@ origin() {
 }
 # The plot below the controls of Form4, maximized: the desktop from 240 logical pixels below its
 # top (the title bar and the controls above) to 30 above its bottom, and 8 within its sides,
-# where a window's frame may show, so that at any scale it holds the plot alone.
+# where a window's frame may show, so that at any scale it holds the plot alone. GNOME Shell's
+# top bar takes the first 32.
 plot_crop() {
     read -r sw sh <<<"$(identify -format '%w %h' "$out/native-title.png")"
-    local x0 y0 x1 y1
-    x0=$(scaled 0 8) y0=$(scaled 0 240) x1=$(scaled "$sw" -8) y1=$(scaled $((sh - 24)) -30)
+    local x0 y0 x1 y1 top=240
+    [ "${DESKTOP_NAME:-}" = gnome-shell ] && top=272
+    x0=$(scaled 0 8) y0=$(scaled 0 $top) x1=$(scaled "$sw" -8) y1=$(scaled $((sh - 24)) -30)
     echo "$((x1 - x0))x$((y1 - y0))+$x0+$y0"
 }
 if [ -n "${SWAYSOCK:-}" ]; then
@@ -79,8 +103,8 @@ fi
 # The colours of the plot, one "R G B" a line.
 plot_colours() {
     shot plot
-    convert "$out/native-plot.png" -crop "$plot_crop" +repage -format %c histogram:info:- |
-        sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
+    convert "$out/native-plot.png" -alpha off -crop "$plot_crop" +repage -format %c \
+        histogram:info:- | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
 }
 palette="0 0 0|0 0 128|0 128 0|0 128 128|128 0 0|128 0 128|128 128 0|192 192 192|128 128 128|0 0 255|0 255 0|0 255 255|255 0 0|255 0 255|255 255 0|255 255 255"
 
@@ -121,22 +145,35 @@ fi
 # The window's background is the colour most of the plot's pixels have.
 [ -n "${SWAYSOCK:-}" ] || plot_crop=$(plot_crop)
 colours=$(plot_colours)
-background=$(convert "$out/native-plot.png" -crop "$plot_crop" +repage -format %c histogram:info:- |
-    sort -rn | head -n 1 | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
+background=$(convert "$out/native-plot.png" -alpha off -crop "$plot_crop" +repage -format %c \
+    histogram:info:- | sort -rn | head -n 1 |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')
 # Besides the palette and the background the picture holds one colour, the foreground (the
 # theme's button text), where the axes are drawn; a picture enlarged or reduced by the compositor
 # has many more, blends of its neighbours.
 others=$(echo "$colours" | grep -vxE "$palette|$background" || true)
+# the background, the axes' black and the curve's green at least: the plot is there
+[ "$(echo "$colours" | grep -c .)" -ge 3 ] || fail "no plot read back in $plot_crop"
 echo "   (the plot, $plot_crop: $(echo "$colours" | grep -c .) colours, background $background," \
     "others: $(echo "$others" | head -n 5 | tr '\n' ';'))"
 # Nested Mutter at a fractional scale shows its logical screen in its window, each output's
 # picture (the mode, the window's size times the scale) reduced to it: there the colours read back
-# are the reduction's, and only the screens' coming forward is judged.
+# are the reduction's, and only the screens' coming forward is judged. (GNOME Shell's screenshot
+# is the output's own picture.)
 if [ "${DESKTOP_NAME:-}" = mutter ] && [[ $scale == *.* ]]; then
     echo "   (colours not judged: nested Mutter shows its screen reduced to 1/$scale)"
 else
     [ "$(echo "$others" | grep -c .)" -le 1 ] ||
         fail "the plot has colours not of the palette: $(echo "$others" | head -n 5 | tr '\n' ';')"
+    # The pens at the device's pixels: the solid axes 2 logical pixels wide, the dotted ones 1
+    # and the curve's points 3, each the nearest whole number of device pixels and at least 1,
+    # as on X11 at the same ratio; a picture resampled by the compositor has other widths.
+    pens=$(convert "$out/native-plot.png" -crop "$plot_crop" +repage ppm:- |
+        python3 "$(dirname "$0")/pens.py" /dev/stdin)
+    want=$(for w in 2 1 3; do awk -v w="$w" -v s="$scale" \
+        'BEGIN {p = int(w * s + 0.5); print (p < 1 ? 1 : p)}'; done | tr '\n' ' ')
+    echo "   (pens: solid axes, dotted axes, curve: $pens; at $scale: $want)"
+    [ "$pens " = "$want" ] || fail "the pens are $pens, not $want at $scale"
 fi
 # Pressed with the keyboard: the key's press is the last input the compositor saw. Form4 opens
 # with RIPRENDI focused, and comes back with it focused.
@@ -169,6 +206,21 @@ click() { # x y in the maximized windows' client area, in logical pixels
     sleep 0.1
     input xdotool mouseup 1
 }
+if [ "${DESKTOP_NAME:-}" = gnome-shell ]; then
+    # The shell's own pointer, which goes in the stage's pixels: the logical ones where the scale
+    # is a fraction, the device's where it is whole (without GNOME's fractional scaling).
+    click() {
+        local x y stage
+        stage=$(shell global.stage.width) || return 1
+        read -r x y <<<"$(awk -v d="$(identify -format %w "$out/native-title.png")" \
+            -v st="$stage" -v s="$scale" -v X="$X" -v Y="$Y" -v x="$1" -v y="$2" \
+            'BEGIN {print (X + x * s) * st / d, (Y + y * s) * st / d}')"
+        shell "desktopSh.move($x - 6, $y - 6)" >/dev/null && sleep 0.2 &&
+            shell "desktopSh.move($x, $y)" >/dev/null && sleep 0.2 &&
+            shell "desktopSh.button(true)" >/dev/null && sleep 0.1 &&
+            shell "desktopSh.button(false)" >/dev/null
+    }
+fi
 if [ "${DESKTOP_NAME:-}" = mutter ] || [ -n "${SWAYSOCK:-}" ]; then
     # Nested Mutter (43 and 48) sends this walk's windows no pointer motion once they are mapped
     # (the pointer stays where it entered them), so a click lands nowhere; and the clicks' places
