@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 &colourIndex,
                          double &E1) {
@@ -607,43 +609,65 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     std::uint32_t *const rawBands = c.rawBands;
     std::fill(c.bandStart.begin(), c.bandStart.begin() + static_cast<std::ptrdiff_t>(bands) + 1, 0);
     std::uint32_t *const perBand = c.bandStart.data() + 1;
-    forEachPlotted(setup_, c.first, c.count, E1,
-                   [&](std::uint64_t k, const TransitionPoint &p, float x, float y) {
-                       const std::uint32_t j = plotted++;
-                       if (j == 0)
-                           firstPlotted = static_cast<std::int64_t>(k);
-                       int left = 0, top = 0;
-                       if (geometry.dotCorner(x, y, w, left, top) && left < width && left + w > 0 &&
-                           top < height && top + w > 0) {
-                           raw[dots] = {left, top};
-                           if (levels)
-                               rawOrder[dots] = j;
-                           firstShows = firstShows || j == 0;
-                           ++dots;
-                       }
-                       if (levels) {
-                           Line &line = lines[j];
-                           std::array<float, 4> e;
-                           QPoint from, to;
-                           if (levelLineEnds(p, setup_.CX, setup_.CY, e) &&
-                               geometry.lineEnds(e[0], e[1], e[2], e[3], from, to))
-                               line = {from.x(), from.y(), to.x(), to.y()};
-                           else
-                               line.x1 = kNoLine;
-                           if (j == nextReady) {
-                               const std::uint32_t q = (j - readyFirst) / 5;
-                               LineRasterizer::Prepared &r = ready[q];
-                               nextReady += 5;
-                               if (line.x1 == kNoLine ||
-                                   !geometry.line.prepare(line.x1, line.y1, line.x2, line.y2, r)) {
-                                   r = LineRasterizer::Prepared{};
-                                   spans[q] = {INT_MAX, INT_MIN, 0, 0, 0};
-                               } else {
-                                   spans[q] = spanOf(line, lineAcross);
-                               }
-                           }
-                       }
-                   });
+    // A dot shows when some of it is on the picture. For its corner floor(p) - h, h = (w - 1) / 2,
+    // that is h - w + 1 <= p < size + h in picture pixels, with p inside dotCorner()'s limit of
+    // 1e6 either way: one test on each axis, in doubles, before the corner is worked out.
+    const int h = (w - 1) / 2;
+    constexpr double kLimit = 1e6;
+    const double fromX = std::max(static_cast<double>(h - w + 1), std::nextafter(-kLimit, 0.0));
+    const double toX = std::min(static_cast<double>(width) + h, kLimit);
+    const double fromY = std::max(static_cast<double>(h - w + 1), std::nextafter(-kLimit, 0.0));
+    const double toY = std::min(static_cast<double>(height) + h, kLimit);
+    const double perUnitX = geometry.pixelsPerUnitX, perUnitY = geometry.pixelsPerUnitY;
+    // Without level lines the loop keeps only the dots: a loop of its own, with fewer values to
+    // hold across the arithmetic's calls.
+    const auto walk = [&](auto withLevels) {
+        constexpr bool levelsToo = decltype(withLevels)::value;
+        forEachPlotted(
+            setup_, c.first, c.count, E1,
+            [&](std::uint64_t k, const TransitionPoint &p, float x, float y) {
+                const std::uint32_t j = plotted++;
+                if (j == 0)
+                    firstPlotted = static_cast<std::int64_t>(k);
+                const double px = static_cast<double>(x) * perUnitX;
+                const double py = static_cast<double>(y) * perUnitY;
+                if (px >= fromX && px < toX && py >= fromY && py < toY) {
+                    // floor(), as in dotCorner().
+                    const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                    raw[dots] = {(px < ix ? ix - 1 : ix) - h, (py < iy ? iy - 1 : iy) - h};
+                    if constexpr (levelsToo)
+                        rawOrder[dots] = j;
+                    firstShows = firstShows || j == 0;
+                    ++dots;
+                }
+                if constexpr (levelsToo) {
+                    Line &line = lines[j];
+                    std::array<float, 4> e;
+                    QPoint from, to;
+                    if (levelLineEnds(p, setup_.CX, setup_.CY, e) &&
+                        geometry.lineEnds(e[0], e[1], e[2], e[3], from, to))
+                        line = {from.x(), from.y(), to.x(), to.y()};
+                    else
+                        line.x1 = kNoLine;
+                    if (j == nextReady) {
+                        const std::uint32_t q = (j - readyFirst) / 5;
+                        LineRasterizer::Prepared &r = ready[q];
+                        nextReady += 5;
+                        if (line.x1 == kNoLine ||
+                            !geometry.line.prepare(line.x1, line.y1, line.x2, line.y2, r)) {
+                            r = LineRasterizer::Prepared{};
+                            spans[q] = {INT_MAX, INT_MIN, 0, 0, 0};
+                        } else {
+                            spans[q] = spanOf(line, lineAcross);
+                        }
+                    }
+                }
+            });
+    };
+    if (levels)
+        walk(std::true_type{});
+    else
+        walk(std::false_type{});
     c.plotted = plotted;
     c.readyFirst = readyFirst;
     c.firstPlotted = firstPlotted;
