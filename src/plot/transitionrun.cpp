@@ -627,18 +627,20 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
             setup_, c.first, c.count, E1,
             [&](std::uint64_t k, const TransitionPoint &p, float x, float y) {
                 const std::uint32_t j = plotted++;
-                if (j == 0)
-                    firstPlotted = static_cast<std::int64_t>(k);
                 const double px = static_cast<double>(x) * perUnitX;
                 const double py = static_cast<double>(y) * perUnitY;
-                if (px >= fromX && px < toX && py >= fromY && py < toY) {
+                const bool shows = px >= fromX && px < toX && py >= fromY && py < toY;
+                if (shows) {
                     // floor(), as in dotCorner().
                     const int ix = static_cast<int>(px), iy = static_cast<int>(py);
                     raw[dots] = {(px < ix ? ix - 1 : ix) - h, (py < iy ? iy - 1 : iy) - h};
                     if constexpr (levelsToo)
                         rawOrder[dots] = j;
-                    firstShows = firstShows || j == 0;
                     ++dots;
+                }
+                if (j == 0) [[unlikely]] {
+                    firstPlotted = static_cast<std::int64_t>(k);
+                    firstShows = shows;
                 }
                 if constexpr (levelsToo) {
                     Line &line = lines[j];
