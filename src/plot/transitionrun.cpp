@@ -67,8 +67,6 @@ struct DrawnBox {
 
 // Batches under way at once: one drawn while the next two are worked out.
 constexpr int kBatches = 6;
-// A dot left out of the bands, drawn again later in its chunk.
-constexpr std::uint32_t kLeftOut = ~std::uint32_t(0);
 } // namespace
 
 // The chunks' buffers, in zeroed pages of their own, mapped when the run begins and given back
@@ -115,7 +113,7 @@ struct TransitionRun::Chunk {
     bool firstShows = false; // the first plotted point is the first dot
     std::uint32_t dotCount = 0;
     Dot *raw = nullptr, *sorted = nullptr;
-    std::uint32_t *rawBands = nullptr; // each raw dot's first band, and its last above
+    std::uint32_t *keptRaw = nullptr; // the places in raw of the dots kept, at its end
     std::uint32_t *rawOrder = nullptr, *sortedOrder = nullptr;
     Line *lines = nullptr;
     // The level lines made ready to be traced, clipped once for all the bands they cross: every
@@ -165,7 +163,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
     for (Chunk &c : chunks_) {
         c.raw = buffers_->take<Dot>(C);
         c.sorted = buffers_->take<Dot>(2 * C);
-        c.rawBands = buffers_->take<std::uint32_t>(C);
+        c.keptRaw = buffers_->take<std::uint32_t>(C);
         if (setup_.levelLines) {
             c.rawOrder = buffers_->take<std::uint32_t>(C);
             c.sortedOrder = buffers_->take<std::uint32_t>(2 * C);
@@ -606,7 +604,7 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     const auto bands = static_cast<std::size_t>(b.bands);
     const bool sorting = bands > 1;
     const std::uint16_t *const bandOf = b.bandOf.data();
-    std::uint32_t *const rawBands = c.rawBands;
+    std::uint32_t *const keptRaw = c.keptRaw;
     std::fill(c.bandStart.begin(), c.bandStart.begin() + static_cast<std::ptrdiff_t>(bands) + 1, 0);
     std::uint32_t *const perBand = c.bandStart.data() + 1;
     // A dot shows when some of it is on the picture. For its corner floor(p) - h, h = (w - 1) / 2,
@@ -694,7 +692,7 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     constexpr int kSeenBits = 11, kSeenLineBits = 9;
     thread_local std::vector<std::uint64_t> seen(std::size_t(1) << kSeenBits);
     thread_local std::vector<Line> seenLines(std::size_t(1) << kSeenLineBits);
-    // No dot's corner is this far out.
+    // No dot's corner is this far out: its top would be INT_MAX.
     std::fill(seen.begin(), seen.end(), ~std::uint64_t(0) >> 1);
     const auto slot = [](std::uint64_t key, int bits) {
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
@@ -702,14 +700,17 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     const auto keyOf = [](int x, int y) {
         return std::uint64_t(static_cast<std::uint32_t>(x)) << 32 | static_cast<std::uint32_t>(y);
     };
+    // The dots kept, by their place in raw, go to the end of keptRaw, the last first: from kept on,
+    // they are in the steps' order.
+    std::uint32_t kept = dots;
     for (std::uint32_t i = dots; i-- > 0;) {
         const Dot d = raw[i];
-        const std::uint64_t key = keyOf(d.left, d.top);
+        // The dot's two ints as they lie in memory: any key that tells dots apart will do.
+        std::uint64_t key;
+        std::memcpy(&key, &d, sizeof key);
         std::uint64_t &was = seen[slot(key, kSeenBits)];
-        if (was == key) {
-            rawBands[i] = kLeftOut;
+        if (was == key)
             continue;
-        }
         was = key;
         // The first and last bands it falls in: a band is as high as a dot at least.
         const std::uint32_t first = bandOf[std::max(d.top, 0)];
@@ -717,9 +718,9 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
         ++perBand[first];
         if (last != first)
             ++perBand[last];
-        rawBands[i] = first | last << 16;
+        keptRaw[--kept] = i;
     }
-    c.firstShows = firstShows && rawBands[0] != kLeftOut;
+    c.firstShows = firstShows && kept < dots && keptRaw[kept] == 0;
     if (levels && plotted > readyFirst) {
         std::fill(seenLines.begin(), seenLines.end(), Line{kNoLine, 0, 0, 0});
         for (std::uint32_t q = (plotted - 1 - readyFirst) / 5 + 1; q-- > 0;) {
@@ -743,12 +744,11 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     }
     Dot *const sorted = c.sorted;
     std::uint32_t *const sortedOrder = c.sortedOrder;
-    for (std::uint32_t i = 0; i < dots; ++i) {
-        const std::uint32_t inBands = rawBands[i];
-        if (inBands == kLeftOut)
-            continue;
-        const std::uint32_t first = inBands & 0xffff, last = inBands >> 16;
+    for (std::uint32_t n = kept; n < dots; ++n) {
+        const std::uint32_t i = keptRaw[n];
         const Dot d = raw[i];
+        const std::uint32_t first = bandOf[std::max(d.top, 0)];
+        const std::uint32_t last = bandOf[std::min(d.top + w, height) - 1];
         std::uint32_t at = filled[first]++;
         sorted[at] = d;
         if (levels)
