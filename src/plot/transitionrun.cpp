@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 void drawTransitionSteps(Surface &surface, const TransitionSetup &setup, qint16 &colourIndex,
                          double &E1) {
@@ -65,8 +67,6 @@ struct DrawnBox {
 
 // Batches under way at once: one drawn while the next two are worked out.
 constexpr int kBatches = 6;
-// A dot left out of the bands, drawn again later in its chunk.
-constexpr std::uint32_t kLeftOut = ~std::uint32_t(0);
 } // namespace
 
 // The chunks' buffers, in zeroed pages of their own, mapped when the run begins and given back
@@ -113,7 +113,7 @@ struct TransitionRun::Chunk {
     bool firstShows = false; // the first plotted point is the first dot
     std::uint32_t dotCount = 0;
     Dot *raw = nullptr, *sorted = nullptr;
-    std::uint32_t *rawBands = nullptr; // each raw dot's first band, and its last above
+    std::uint32_t *keptRaw = nullptr; // the places in raw of the dots kept, at its end
     std::uint32_t *rawOrder = nullptr, *sortedOrder = nullptr;
     Line *lines = nullptr;
     // The level lines made ready to be traced, clipped once for all the bands they cross: every
@@ -163,7 +163,7 @@ TransitionRun::TransitionRun(RasterSurface &raster, const TransitionSetup &setup
     for (Chunk &c : chunks_) {
         c.raw = buffers_->take<Dot>(C);
         c.sorted = buffers_->take<Dot>(2 * C);
-        c.rawBands = buffers_->take<std::uint32_t>(C);
+        c.keptRaw = buffers_->take<std::uint32_t>(C);
         if (setup_.levelLines) {
             c.rawOrder = buffers_->take<std::uint32_t>(C);
             c.sortedOrder = buffers_->take<std::uint32_t>(2 * C);
@@ -604,46 +604,70 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     const auto bands = static_cast<std::size_t>(b.bands);
     const bool sorting = bands > 1;
     const std::uint16_t *const bandOf = b.bandOf.data();
-    std::uint32_t *const rawBands = c.rawBands;
+    std::uint32_t *const keptRaw = c.keptRaw;
     std::fill(c.bandStart.begin(), c.bandStart.begin() + static_cast<std::ptrdiff_t>(bands) + 1, 0);
     std::uint32_t *const perBand = c.bandStart.data() + 1;
-    forEachPlotted(setup_, c.first, c.count, E1,
-                   [&](std::uint64_t k, const TransitionPoint &p, float x, float y) {
-                       const std::uint32_t j = plotted++;
-                       if (j == 0)
-                           firstPlotted = static_cast<std::int64_t>(k);
-                       int left = 0, top = 0;
-                       if (geometry.dotCorner(x, y, w, left, top) && left < width && left + w > 0 &&
-                           top < height && top + w > 0) {
-                           raw[dots] = {left, top};
-                           if (levels)
-                               rawOrder[dots] = j;
-                           firstShows = firstShows || j == 0;
-                           ++dots;
-                       }
-                       if (levels) {
-                           Line &line = lines[j];
-                           std::array<float, 4> e;
-                           QPoint from, to;
-                           if (levelLineEnds(p, setup_.CX, setup_.CY, e) &&
-                               geometry.lineEnds(e[0], e[1], e[2], e[3], from, to))
-                               line = {from.x(), from.y(), to.x(), to.y()};
-                           else
-                               line.x1 = kNoLine;
-                           if (j == nextReady) {
-                               const std::uint32_t q = (j - readyFirst) / 5;
-                               LineRasterizer::Prepared &r = ready[q];
-                               nextReady += 5;
-                               if (line.x1 == kNoLine ||
-                                   !geometry.line.prepare(line.x1, line.y1, line.x2, line.y2, r)) {
-                                   r = LineRasterizer::Prepared{};
-                                   spans[q] = {INT_MAX, INT_MIN, 0, 0, 0};
-                               } else {
-                                   spans[q] = spanOf(line, lineAcross);
-                               }
-                           }
-                       }
-                   });
+    // A dot shows when some of it is on the picture. For its corner floor(p) - h, h = (w - 1) / 2,
+    // that is h - w + 1 <= p < size + h in picture pixels, with p inside dotCorner()'s limit of
+    // 1e6 either way: one test on each axis, in doubles, before the corner is worked out.
+    const int h = (w - 1) / 2;
+    constexpr double kLimit = 1e6;
+    const double fromX = std::max(static_cast<double>(h - w + 1), std::nextafter(-kLimit, 0.0));
+    const double toX = std::min(static_cast<double>(width) + h, kLimit);
+    const double fromY = std::max(static_cast<double>(h - w + 1), std::nextafter(-kLimit, 0.0));
+    const double toY = std::min(static_cast<double>(height) + h, kLimit);
+    const double perUnitX = geometry.pixelsPerUnitX, perUnitY = geometry.pixelsPerUnitY;
+    // Without level lines the loop keeps only the dots: a loop of its own, with fewer values to
+    // hold across the arithmetic's calls.
+    const auto walk = [&](auto withLevels) {
+        constexpr bool levelsToo = decltype(withLevels)::value;
+        forEachPlotted(
+            setup_, c.first, c.count, E1,
+            [&](std::uint64_t k, const TransitionPoint &p, float x, float y) {
+                const std::uint32_t j = plotted++;
+                const double px = static_cast<double>(x) * perUnitX;
+                const double py = static_cast<double>(y) * perUnitY;
+                const bool shows = px >= fromX && px < toX && py >= fromY && py < toY;
+                if (shows) {
+                    // floor(), as in dotCorner().
+                    const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                    raw[dots] = {(px < ix ? ix - 1 : ix) - h, (py < iy ? iy - 1 : iy) - h};
+                    if constexpr (levelsToo)
+                        rawOrder[dots] = j;
+                    ++dots;
+                }
+                if (j == 0) [[unlikely]] {
+                    firstPlotted = static_cast<std::int64_t>(k);
+                    firstShows = shows;
+                }
+                if constexpr (levelsToo) {
+                    Line &line = lines[j];
+                    std::array<float, 4> e;
+                    QPoint from, to;
+                    if (levelLineEnds(p, setup_.CX, setup_.CY, e) &&
+                        geometry.lineEnds(e[0], e[1], e[2], e[3], from, to))
+                        line = {from.x(), from.y(), to.x(), to.y()};
+                    else
+                        line.x1 = kNoLine;
+                    if (j == nextReady) {
+                        const std::uint32_t q = (j - readyFirst) / 5;
+                        LineRasterizer::Prepared &r = ready[q];
+                        nextReady += 5;
+                        if (line.x1 == kNoLine ||
+                            !geometry.line.prepare(line.x1, line.y1, line.x2, line.y2, r)) {
+                            r = LineRasterizer::Prepared{};
+                            spans[q] = {INT_MAX, INT_MIN, 0, 0, 0};
+                        } else {
+                            spans[q] = spanOf(line, lineAcross);
+                        }
+                    }
+                }
+            });
+    };
+    if (levels)
+        walk(std::true_type{});
+    else
+        walk(std::false_type{});
     c.plotted = plotted;
     c.readyFirst = readyFirst;
     c.firstPlotted = firstPlotted;
@@ -668,7 +692,7 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     constexpr int kSeenBits = 11, kSeenLineBits = 9;
     thread_local std::vector<std::uint64_t> seen(std::size_t(1) << kSeenBits);
     thread_local std::vector<Line> seenLines(std::size_t(1) << kSeenLineBits);
-    // No dot's corner is this far out.
+    // No dot's corner is this far out: its top would be INT_MAX.
     std::fill(seen.begin(), seen.end(), ~std::uint64_t(0) >> 1);
     const auto slot = [](std::uint64_t key, int bits) {
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - bits));
@@ -676,14 +700,17 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     const auto keyOf = [](int x, int y) {
         return std::uint64_t(static_cast<std::uint32_t>(x)) << 32 | static_cast<std::uint32_t>(y);
     };
+    // The dots kept, by their place in raw, go to the end of keptRaw, the last first: from kept on,
+    // they are in the steps' order.
+    std::uint32_t kept = dots;
     for (std::uint32_t i = dots; i-- > 0;) {
         const Dot d = raw[i];
-        const std::uint64_t key = keyOf(d.left, d.top);
+        // The dot's two ints as they lie in memory: any key that tells dots apart will do.
+        std::uint64_t key;
+        std::memcpy(&key, &d, sizeof key);
         std::uint64_t &was = seen[slot(key, kSeenBits)];
-        if (was == key) {
-            rawBands[i] = kLeftOut;
+        if (was == key)
             continue;
-        }
         was = key;
         // The first and last bands it falls in: a band is as high as a dot at least.
         const std::uint32_t first = bandOf[std::max(d.top, 0)];
@@ -691,9 +718,9 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
         ++perBand[first];
         if (last != first)
             ++perBand[last];
-        rawBands[i] = first | last << 16;
+        keptRaw[--kept] = i;
     }
-    c.firstShows = firstShows && rawBands[0] != kLeftOut;
+    c.firstShows = firstShows && kept < dots && keptRaw[kept] == 0;
     if (levels && plotted > readyFirst) {
         std::fill(seenLines.begin(), seenLines.end(), Line{kNoLine, 0, 0, 0});
         for (std::uint32_t q = (plotted - 1 - readyFirst) / 5 + 1; q-- > 0;) {
@@ -717,12 +744,11 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     }
     Dot *const sorted = c.sorted;
     std::uint32_t *const sortedOrder = c.sortedOrder;
-    for (std::uint32_t i = 0; i < dots; ++i) {
-        const std::uint32_t inBands = rawBands[i];
-        if (inBands == kLeftOut)
-            continue;
-        const std::uint32_t first = inBands & 0xffff, last = inBands >> 16;
+    for (std::uint32_t n = kept; n < dots; ++n) {
+        const std::uint32_t i = keptRaw[n];
         const Dot d = raw[i];
+        const std::uint32_t first = bandOf[std::max(d.top, 0)];
+        const std::uint32_t last = bandOf[std::min(d.top + w, height) - 1];
         std::uint32_t at = filled[first]++;
         sorted[at] = d;
         if (levels)
