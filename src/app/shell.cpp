@@ -24,6 +24,8 @@ Shell::Shell(MessageBox &messages, Quit quit) : messages_(messages), quit_(std::
     installAccessibleInterfaces();
     qApp->installEventFilter(new EnterPressesButton(this));
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Shell::focusWindowChanged);
+    mappedAnewCheck_.setSingleShot(true);
+    connect(&mappedAnewCheck_, &QTimer::timeout, this, &Shell::checkMappedAnew);
 }
 
 // Windows go before the screen objects, so that no handler runs on a half-destroyed screen.
@@ -101,6 +103,13 @@ void Shell::showScreen(ScreenId id) {
     bringForward(w, wasShowing);
 }
 
+namespace {
+// How long a window mapped anew may take to become the active window, and how often it is mapped
+// for one request to bring it forward.
+constexpr int kMappedAnewWait = 500; // ms
+constexpr int kMapsAnew = 3;
+} // namespace
+
 // Qt's raise and activation, or the platform's own where Qt's cannot bring the window forward; a
 // window manager that brings a window forward only as it maps it gets the window mapped anew, in
 // the state it had: a maximized one has its activation wait until it is maximized again. Only a
@@ -109,17 +118,44 @@ void Shell::showScreen(ScreenId id) {
 // same, the return from a message box ignores that screen until the user acts on a screen.
 void Shell::bringForward(QWidget *w, bool wasShowing) {
     Platform &platform = Platform::current();
-    if (wasShowing && QGuiApplication::focusWindow() != w->windowHandle() &&
+    mappedAnew_ = nullptr;
+    mappedAnewCheck_.stop();
+    if (QGuiApplication::focusWindow() != w->windowHandle() &&
         platform.windowManager().forwardOnlyAtMap(w->windowHandle())) {
-        w->hide();
-        w->show();
-        if (w->isMaximized())
-            gate_->madeMaximized(w->windowHandle());
-        return;
+        mapsAnew_ = 0;
+        if (wasShowing) {
+            mapAnew(w);
+            return;
+        }
+        // Just mapped, it comes forward as it is mapped, or (below) is mapped anew.
+        mappedAnew_ = w;
+        mappedAnewCheck_.start(kMappedAnewWait);
     }
     w->raise();
     if (!platform.bringForward(w->windowHandle()))
         w->activateWindow();
+}
+
+// Now and then (the busier the machine, the more often) Weston shows a window it maps behind the
+// active one and leaves the focus where it was: one that is not the active window once the wait
+// is over is mapped anew, a few times at most.
+void Shell::mapAnew(QWidget *w) {
+    w->hide();
+    w->show();
+    if (w->isMaximized())
+        gate_->madeMaximized(w->windowHandle());
+    mappedAnew_ = w;
+    ++mapsAnew_;
+    mappedAnewCheck_.start(kMappedAnewWait);
+}
+
+void Shell::checkMappedAnew() {
+    QWidget *w = mappedAnew_;
+    mappedAnew_ = nullptr;
+    if (w == nullptr || ending_ || !w->isVisible() || w->isMinimized() ||
+        QGuiApplication::focusWindow() == w->windowHandle() || mapsAnew_ >= kMapsAnew)
+        return;
+    mapAnew(w);
 }
 
 void Shell::endProgram() {
@@ -228,6 +264,10 @@ Screen *Shell::screenOf(const QWindow *window) const {
 // active screen as it was, so coming back from them runs nothing. While a task runs, nothing
 // becomes active.
 void Shell::focusWindowChanged(QWindow *window) {
+    if (mappedAnew_ != nullptr && window == mappedAnew_->windowHandle()) {
+        mappedAnew_ = nullptr;
+        mappedAnewCheck_.stop();
+    }
     if (ending_ || window == nullptr || tasks_.running())
         return;
     Screen *screen = screenOf(window);

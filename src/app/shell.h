@@ -7,6 +7,8 @@
 #include "screens/screenhost.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -85,6 +87,8 @@ private:
     void endOver(Screen *owner);
     void stopReturning();
     void bringForward(QWidget *window, bool wasShowing);
+    void mapAnew(QWidget *window);
+    void checkMappedAnew();
     Screen *screenOf(const QWindow *window) const;
 
     MessageBox &messages_;
@@ -96,6 +100,11 @@ private:
     Screen *returning_ = nullptr;
     int over_ = 0;
     ActivationGate *gate_;
+    // The window last mapped anew to bring it forward, until it is the active window, and how
+    // often it was mapped anew for that.
+    QPointer<QWidget> mappedAnew_;
+    int mapsAnew_ = 0;
+    QTimer mappedAnewCheck_;
     TaskRunner tasks_;
     Lesson lesson_;
     // The screens made so far, by their ScreenId.
