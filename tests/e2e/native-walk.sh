@@ -6,8 +6,13 @@
 # as wide as on X11 at the same ratio, where the screen can be read back at its device pixels
 # (not nested Mutter's window at a fractional scale). Then "RIPRENDI" brings Form3 in front of
 # the maximized plot and "AVANTI" the plot in front of Form3, twice with the keyboard and three
-# times clicked, each read back from the screen (Form3's red title shows or is covered). "ESCI"
-# ends with status 0.
+# times clicked, each read back from the screen (Form3's red title shows or is covered). On GNOME
+# Shell, whose windows the walk reads through the shell's Eval, also: Form2 covered by another
+# window and uncovered shows its figure whole again; Form4 minimized and restored is active on top
+# with its plot on the same pixels, drawn again by its activation; a word in Form3's Text3 brings
+# a modal message box on top of Form3, transient for it and focused, whose Enter gives Form3 back
+# the focus; a long run's progress window lies over Form4, focused, and Esc ends it with Form4
+# active and answering RIPRENDI. "ESCI" ends with status 0.
 #   desktop.sh mutter|gnome-shell|kwin-wayland|sway|weston native-walk.sh PROGRAM OUTDIR
 set -uo pipefail
 program=$1
