@@ -191,18 +191,21 @@ if [ "${DESKTOP_NAME:-}" = gnome-shell ]; then
     xmessage -geometry 700x600+200+150 -title cover cover &
     cover=$!
     eventually is_state "cover;cover;none" || fail "the cover does not lie over Form2: $(state)"
-    below_bar form2-covered
-    [ "$(count_colour "$out/native-form2-covered-crop.png" 128 0 0)" -lt "$circle" ] ||
-        fail "the cover hides nothing of Form2's figure"
+    # (the shell shows a window a little after it has given it the focus)
+    hidden() {
+        below_bar form2-covered &&
+            [ "$(count_colour "$out/native-form2-covered-crop.png" 128 0 0)" -lt "$circle" ]
+    }
+    eventually hidden || fail "the cover hides nothing of Form2's figure"
     kill "$cover" && wait "$cover" 2>/dev/null
     # Gone: the shell gives the focus back to Form2 (as from another program: no activation).
     eventually is_state "Form2;Form2;none" || fail "Form2 uncovered is not focused: $(state)"
-    uncovered() {
-        settled_below_bar form2-after && [ "$(compare -metric AE \
-            "$out/native-form2-before-crop.png" "$out/native-form2-after-crop.png" null: 2>&1)" = 0 ]
+    differ() { # pixels that differ from before
+        compare -metric AE "$out/native-form2-before-crop.png" "$out/native-form2-after-crop.png" \
+            null: 2>&1
     }
-    eventually uncovered || fail "Form2 uncovered differs from before: $(compare -metric AE \
-        "$out/native-form2-before-crop.png" "$out/native-form2-after-crop.png" null: 2>&1) pixels"
+    uncovered() { settled_below_bar form2-after && [ "$(differ)" = 0 ]; }
+    eventually uncovered || fail "Form2 uncovered differs from before: $(differ) pixels"
     echo "   (Form2's figure, $circle pixels of colour 4, the same uncovered)"
 fi
 input xdotool key Tab Tab Return
@@ -302,7 +305,8 @@ fi
 # topmost shown one and what it is transient for.
 screen_rules() {
     box="Curva di transizione"
-    is_state "Form4;Form4;none" || fail "Form4 is not the focused window on top: $(state)"
+    eventually is_state "Form4;Form4;none" ||
+        fail "Form4 is not the focused window on top: $(state)"
     step "Form4 minimized and restored: active again, the plot whole"
     # The plot's histogram, counts and colours, once two shots in a row agree: drawn to its end.
     histogram() {
@@ -339,12 +343,12 @@ screen_rules() {
     drawn "$out/native-before-minimize.png" && drawn "$out/native-plot.png" || fail "no masks"
     moved=$(compare -metric AE "$out/native-before-minimize-mask.png" "$out/native-plot-mask.png" \
         null: 2>&1)
+    line() { tr -s ' ' <<<"$1" | tr '\n' ';'; }
     [ "$moved" = 0 ] && [ "$(counts <<<"$after")" = "$(counts <<<"$before")" ] ||
-        fail "the plot restored is not the one minimized ($moved pixels differ): $(
-            echo "$before" | tr -s ' ' | tr '\n' ';'), then $(echo "$after" | tr -s ' ' | tr '\n' ';')"
+        fail "the plot restored is not the one minimized ($moved pixels differ):" \
+            "$(line "$before") then $(line "$after")"
     [ "$after" != "$before" ] || fail "restored, Form4 did not draw its plot again"
-    echo "   (the plot before and after: $(echo "$before" | tr -s ' ' | tr '\n' ';')" \
-        "then $(echo "$after" | tr -s ' ' | tr '\n' ';'))"
+    echo "   (the plot before and after: $(line "$before") then $(line "$after"))"
 
     step "a word in Form3's Text3, AVANTI: a message box on top, transient for Form3 and focused"
     click 120 68
@@ -356,6 +360,7 @@ screen_rules() {
     click 336 424
     eventually is_state "$box;$box;Form3" ||
         fail "no focused message box on top of Form3: $(state)"
+    shot message-box
     # modal: a click on Form3's Text1, beside the box, leaves the box the focus that its Enter
     # needs to close it
     click 168 100
@@ -375,6 +380,7 @@ screen_rules() {
     click 336 424
     eventually is_state "$box;$box;Form4" ||
         fail "no focused progress window on top of Form4: $(state)"
+    shot progress
     input xdotool key Escape
     eventually is_state "Form4;Form4;none" ||
         fail "Esc did not give Form4 back the focus: $(state)"
