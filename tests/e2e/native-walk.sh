@@ -6,8 +6,13 @@
 # as wide as on X11 at the same ratio, where the screen can be read back at its device pixels
 # (not nested Mutter's window at a fractional scale). Then "RIPRENDI" brings Form3 in front of
 # the maximized plot and "AVANTI" the plot in front of Form3, twice with the keyboard and three
-# times clicked, each read back from the screen (Form3's red title shows or is covered). "ESCI"
-# ends with status 0.
+# times clicked, each read back from the screen (Form3's red title shows or is covered). On GNOME
+# Shell, whose windows the walk reads through the shell's Eval, also: Form2 covered by another
+# window and uncovered shows its figure whole again; Form4 minimized and restored is active on top
+# with its plot on the same pixels, drawn again by its activation; a word in Form3's Text3 brings
+# a modal message box on top of Form3, transient for it and focused, whose Enter gives Form3 back
+# the focus; a long run's progress window lies over Form4, focused, and Esc ends it with Form4
+# active and answering RIPRENDI. "ESCI" ends with status 0.
 #   desktop.sh mutter|gnome-shell|kwin-wayland|sway|weston native-walk.sh PROGRAM OUTDIR
 set -uo pipefail
 program=$1
@@ -48,6 +53,33 @@ if [ "${DESKTOP_NAME:-}" = gnome-shell ]; then
         answer=${answer#"(true, '"}
         echo "${answer%"')"}"
     }
+    # The shell's windows as the walk reads them: curvaScreens.find(TITLE), the window titled so,
+    # and curvaScreens.state(), the titles of the focused window, of the topmost shown one and of
+    # what that is transient for.
+    shell_functions() {
+        shell 'globalThis.curvaScreens = {
+            find(title) {
+                return global.get_window_actors().map(a => a.meta_window)
+                    .find(w => w.get_title() === title) ?? null;
+            },
+            state() {
+                const shown = global.display.sort_windows_by_stacking(global.get_window_actors()
+                    .map(a => a.meta_window)
+                    .filter(w => !w.minimized && w.showing_on_its_workspace()));
+                const top = shown[shown.length - 1] ?? null, focus = global.display.focus_window;
+                const over = top?.get_transient_for();
+                return [focus ? focus.get_title() : "none", top ? top.get_title() : "none",
+                    over ? over.get_title() : "none"].join(";");
+            },
+        }, true' >/dev/null
+    }
+    state() { # -> "FOCUSED;TOPMOST;WHAT THE TOPMOST IS TRANSIENT FOR", by title
+        local s
+        s=$(shell 'curvaScreens.state()') || return 1
+        s=${s#\"}
+        echo "${s%\"}"
+    }
+    is_state() { [ "$(state)" = "$1" ]; }
 fi
 # Red pixels of Form3's title where it lies on a maximized window, at the top left.
 title_red() {
@@ -132,6 +164,50 @@ sleep 1
 step "Form2: the calibration to 0.55, then OK - continua"
 input xdotool key Home Right
 sleep 0.5
+if [ "${DESKTOP_NAME:-}" = gnome-shell ]; then
+    shell_functions || fail "the shell did not take the walk's functions"
+    step "Form2 covered by another window and uncovered: its figure shows whole again"
+    # The desktop below the shell's top bar, once two shots in a row agree.
+    below_bar() {
+        local w h
+        shot "$1" && read -r w h <<<"$(identify -format '%w %h' "$out/native-$1.png")" &&
+            convert "$out/native-$1.png" -alpha off -crop "${w}x$((h - $(scaled 0 40)))+0+$(
+                scaled 0 40)" +repage "$out/native-$1-crop.png"
+    }
+    settled_below_bar() {
+        local end=$((SECONDS + 30))
+        below_bar "$1" && cp "$out/native-$1-crop.png" "$out/native-$1-last.png"
+        until below_bar "$1" && [ "$(compare -metric AE "$out/native-$1-crop.png" \
+            "$out/native-$1-last.png" null: 2>&1)" = 0 ]; do
+            [ "$SECONDS" -lt "$end" ] || return 1
+            cp "$out/native-$1-crop.png" "$out/native-$1-last.png"
+        done
+    }
+    eventually is_state "Form2;Form2;none" || fail "Form2 is not the focused window: $(state)"
+    settled_below_bar form2-before || fail "Form2's figure does not settle"
+    # the calibration circle, in palette colour 4
+    circle=$(count_colour "$out/native-form2-before-crop.png" 128 0 0)
+    [ "$circle" -gt 100 ] || fail "no calibration figure on Form2 ($circle pixels of colour 4)"
+    xmessage -geometry 700x600+200+150 -title cover cover &
+    cover=$!
+    eventually is_state "cover;cover;none" || fail "the cover does not lie over Form2: $(state)"
+    # (the shell shows a window a little after it has given it the focus)
+    hidden() {
+        below_bar form2-covered &&
+            [ "$(count_colour "$out/native-form2-covered-crop.png" 128 0 0)" -lt "$circle" ]
+    }
+    eventually hidden || fail "the cover hides nothing of Form2's figure"
+    kill "$cover" && wait "$cover" 2>/dev/null
+    # Gone: the shell gives the focus back to Form2 (as from another program: no activation).
+    eventually is_state "Form2;Form2;none" || fail "Form2 uncovered is not focused: $(state)"
+    differ() { # pixels that differ from before
+        compare -metric AE "$out/native-form2-before-crop.png" "$out/native-form2-after-crop.png" \
+            null: 2>&1
+    }
+    uncovered() { settled_below_bar form2-after && [ "$(differ)" = 0 ]; }
+    eventually uncovered || fail "Form2 uncovered differs from before: $(differ) pixels"
+    echo "   (Form2's figure, $circle pixels of colour 4, the same uncovered)"
+fi
 input xdotool key Tab Tab Return
 eventually title_shows || fail "Form3 does not show"
 step "Form3: AVANTI, the plot"
@@ -221,6 +297,103 @@ if [ "${DESKTOP_NAME:-}" = gnome-shell ]; then
             shell "desktopSh.button(false)" >/dev/null
     }
 fi
+# The screens' rules as the shell keeps its windows, from Form4 in front to Form4 in front: Form4
+# minimized and restored comes back active with its plot whole; a value refused in Form3 brings a
+# message box on top of it, transient for it and focused, and its Enter gives Form3 back the
+# focus; a long run's progress window lies over Form4, focused, and Esc ends it with Form4 active
+# and answering. The shell's view is read through its Eval: the window with the focus, the
+# topmost shown one and what it is transient for.
+screen_rules() {
+    box="Curva di transizione"
+    eventually is_state "Form4;Form4;none" ||
+        fail "Form4 is not the focused window on top: $(state)"
+    step "Form4 minimized and restored: active again, the plot whole"
+    # The plot's histogram, counts and colours, once two shots in a row agree: drawn to its end.
+    histogram() {
+        shot plot && convert "$out/native-plot.png" -alpha off -crop "$plot_crop" +repage \
+            -format %c histogram:info:- | sed 's/ *#.*//'
+    }
+    settled() {
+        local last now
+        last=$(histogram) || return 1
+        until now=$(histogram) && [ "$now" = "$last" ]; do last=$now; done
+        echo "$now"
+    }
+    # Where the plot is drawn: the shot's pixels of another colour than the background, white.
+    drawn() { # PNG -> a mask of it, into PNG-mask.png
+        local bg
+        bg="rgb($(tr ' ' , <<<"$background"))"
+        convert "$1" -alpha off -crop "$plot_crop" +repage -fill white +opaque "$bg" \
+            -fill black -opaque "$bg" "${1%.png}-mask.png"
+    }
+    counts() { awk -F: '{print $1 + 0}' | sort -n | tr '\n' ' '; }
+    local before after moved
+    before=$(settled)
+    cp "$out/native-plot.png" "$out/native-before-minimize.png"
+    shell 'curvaScreens.find("Form4").minimize(), true' >/dev/null || fail "Form4 not minimized"
+    # the shell gives the focus to the window below, Form3, whose activation runs
+    eventually is_state "Form3;Form3;none" || fail "Form4 minimized, Form3 is not active: $(state)"
+    [ "$(shell 'curvaScreens.find("Form4").minimized')" = true ] || fail "Form4 not minimized"
+    shell 'curvaScreens.find("Form4").unminimize(), curvaScreens.find("Form4").activate(
+        global.get_current_time()), true' >/dev/null || fail "Form4 not restored"
+    eventually is_state "Form4;Form4;none" || fail "Form4 restored is not active on top: $(state)"
+    # Form4 active after Form3 runs its activation: the same plot drawn again over the retained
+    # one in the colours the colour index has moved on to, on the same pixels in the same numbers.
+    after=$(settled)
+    drawn "$out/native-before-minimize.png" && drawn "$out/native-plot.png" || fail "no masks"
+    moved=$(compare -metric AE "$out/native-before-minimize-mask.png" "$out/native-plot-mask.png" \
+        null: 2>&1)
+    line() { tr -s ' ' <<<"$1" | tr '\n' ';'; }
+    [ "$moved" = 0 ] && [ "$(counts <<<"$after")" = "$(counts <<<"$before")" ] ||
+        fail "the plot restored is not the one minimized ($moved pixels differ):" \
+            "$(line "$before") then $(line "$after")"
+    [ "$after" != "$before" ] || fail "restored, Form4 did not draw its plot again"
+    echo "   (the plot before and after: $(line "$before") then $(line "$after"))"
+
+    step "a word in Form3's Text3, AVANTI: a message box on top, transient for Form3 and focused"
+    click 120 68
+    eventually title_shows || fail "RIPRENDI leaves Form3 behind the plot"
+    eventually is_state "Form3;Form3;none" || fail "Form3 is not the focused window: $(state)"
+    click 160 252
+    input xdotool key ctrl+a
+    input xdotool type --delay 20 dieci
+    click 336 424
+    eventually is_state "$box;$box;Form3" ||
+        fail "no focused message box on top of Form3: $(state)"
+    shot message-box
+    # modal: a click on Form3's Text1, beside the box, leaves the box the focus that its Enter
+    # needs to close it
+    click 168 100
+    input xdotool key Return
+    eventually is_state "Form3;Form3;none" ||
+        fail "Enter on the message box did not give Form3 back the focus: $(state)"
+    [ -z "$(shell "curvaScreens.find(\"$box\")?.get_title() ?? \"\"" | tr -d '"')" ] ||
+        fail "the message box stays"
+    click 160 252
+    input xdotool key ctrl+a
+    input xdotool type --delay 20 10
+
+    step "a long run: the progress window over Form4, focused; Esc ends it, Form4 answers"
+    click 316 124
+    input xdotool key ctrl+a
+    input xdotool type --delay 20 1000000000
+    click 336 424
+    eventually is_state "$box;$box;Form4" ||
+        fail "no focused progress window on top of Form4: $(state)"
+    shot progress
+    input xdotool key Escape
+    eventually is_state "Form4;Form4;none" ||
+        fail "Esc did not give Form4 back the focus: $(state)"
+    click 120 68
+    eventually title_shows || fail "after the long run RIPRENDI leaves Form3 behind the plot"
+    eventually is_state "Form3;Form3;none" || fail "Form3 is not the focused window: $(state)"
+    click 316 124
+    input xdotool key ctrl+a
+    input xdotool type --delay 20 90
+    click 336 424
+    eventually title_hidden || fail "AVANTI leaves the plot behind Form3"
+    eventually is_state "Form4;Form4;none" || fail "Form4 is not the focused window: $(state)"
+}
 if [ "${DESKTOP_NAME:-}" = mutter ] || [ -n "${SWAYSOCK:-}" ]; then
     # Nested Mutter (43 and 48) sends this walk's windows no pointer motion once they are mapped
     # (the pointer stays where it entered them), so a click lands nowhere; and the clicks' places
@@ -235,6 +408,7 @@ for k in 1 2 3; do
     eventually title_hidden || fail "clicks $k: AVANTI leaves the plot behind Form3"
     step "clicks $k: RIPRENDI brings Form3 forward, AVANTI the plot"
 done
+[ "${DESKTOP_NAME:-}" = gnome-shell ] && screen_rules
 click 120 140 # ESCI
 fi
 ended() { ! kill -0 "$app" 2>/dev/null; }
