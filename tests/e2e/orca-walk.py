@@ -96,16 +96,22 @@ def own_processes():
     """Orca will not start while another Orca of the same user runs anywhere on the machine (it
     looks for processes named orca), though this one has an X display and buses of its own: a
     walk beside another would fail. In a process namespace of its own Orca sees only itself, and
-    it is ended with what it started. Where no namespace can be made, Orca runs as it is."""
-    command = ["unshare", "--pid", "--mount-proc", "--kill-child=SIGTERM"]
-    if os.getuid() != 0:
-        command.insert(1, "--map-current-user")
-    try:
-        made = subprocess.run(command + ["true"], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0
-    except FileNotFoundError:
-        made = False
-    return command if made else []
+    it is ended with what it started. unshare's own --mount-proc makes all mounts private first,
+    which a chroot refuses (its root is no mount point): there the namespace's /proc alone is made
+    private before a proc of its own is mounted on it. Where no namespace can be made, Orca runs
+    as it is."""
+    user = ["--map-current-user"] if os.getuid() != 0 else []
+    for command in (["unshare", *user, "--pid", "--mount-proc", "--kill-child=SIGTERM"],
+                    ["unshare", *user, "--pid", "--mount", "--propagation", "unchanged",
+                     "--kill-child=SIGTERM", "sh", "-c",
+                     'mount --make-rprivate /proc && mount -t proc proc /proc && exec "$@"', "sh"]):
+        try:
+            if subprocess.run(command + ["true"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                return command
+        except FileNotFoundError:
+            return []
+    return []
 
 
 env = dict(os.environ, LANG="it_IT.UTF-8", LANGUAGE="it", LC_ALL="")
