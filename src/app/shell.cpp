@@ -149,11 +149,17 @@ void Shell::mapAnew(QWidget *w) {
     mappedAnewCheck_.start(kMappedAnewWait);
 }
 
+// Only where the focus stayed on another screen: a message box, a dialog or a run's progress
+// window shown over the screen meanwhile has the focus rightly.
 void Shell::checkMappedAnew() {
     QWidget *w = mappedAnew_;
     mappedAnew_ = nullptr;
-    if (w == nullptr || ending_ || !w->isVisible() || w->isMinimized() ||
-        QGuiApplication::focusWindow() == w->windowHandle() || mapsAnew_ >= kMapsAnew)
+    if (w == nullptr || ending_ || !w->isVisible() || w->isMinimized() || over_ > 0 ||
+        tasks_.running() || mapsAnew_ >= kMapsAnew)
+        return;
+    QWindow *focus = QGuiApplication::focusWindow();
+    const Screen *focused = focus != nullptr ? screenOf(focus) : nullptr;
+    if (focused == nullptr || focused->window() == w)
         return;
     mapAnew(w);
 }
