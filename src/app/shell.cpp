@@ -149,8 +149,8 @@ void Shell::mapAnew(QWidget *w) {
     mappedAnewCheck_.start(kMappedAnewWait);
 }
 
-// Only where the focus stayed on another screen: a message box, a dialog or a run's progress
-// window shown over the screen meanwhile has the focus rightly.
+// Only where the focus stayed on another screen or went to no window of the program's: a message
+// box, a dialog or a run's progress window shown over the screen meanwhile has the focus rightly.
 void Shell::checkMappedAnew() {
     QWidget *w = mappedAnew_;
     mappedAnew_ = nullptr;
@@ -158,8 +158,7 @@ void Shell::checkMappedAnew() {
         tasks_.running() || mapsAnew_ >= kMapsAnew)
         return;
     QWindow *focus = QGuiApplication::focusWindow();
-    const Screen *focused = focus != nullptr ? screenOf(focus) : nullptr;
-    if (focused == nullptr || focused->window() == w)
+    if (focus == w->windowHandle() || (focus != nullptr && screenOf(focus) == nullptr))
         return;
     mapAnew(w);
 }
