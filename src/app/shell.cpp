@@ -128,8 +128,7 @@ void Shell::bringForward(QWidget *w, bool wasShowing) {
             return;
         }
         // Just mapped, it comes forward as it is mapped, or (below) is mapped anew.
-        mappedAnew_ = w;
-        mappedAnewCheck_.start(kMappedAnewWait);
+        watchMappedAnew(w);
     }
     w->raise();
     if (!platform.bringForward(w->windowHandle()))
@@ -144,8 +143,13 @@ void Shell::mapAnew(QWidget *w) {
     w->show();
     if (w->isMaximized())
         gate_->madeMaximized(w->windowHandle());
-    mappedAnew_ = w;
     ++mapsAnew_;
+    watchMappedAnew(w);
+}
+
+// The window just mapped is looked at again once the wait is over.
+void Shell::watchMappedAnew(QWidget *w) {
+    mappedAnew_ = w;
     mappedAnewCheck_.start(kMappedAnewWait);
 }
 

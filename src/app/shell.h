@@ -88,6 +88,7 @@ private:
     void stopReturning();
     void bringForward(QWidget *window, bool wasShowing);
     void mapAnew(QWidget *window);
+    void watchMappedAnew(QWidget *window);
     void checkMappedAnew();
     Screen *screenOf(const QWindow *window) const;
 
