@@ -339,13 +339,22 @@ private slots:
     void parallelPictureAtADevicePixelRatio_data() {
         QTest::addColumn<double>("ratio");
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("200 %") << 2.0 << QStringList{"20", "10", "10", "5", "300000", "145", "270"};
-        QTest::newRow("150 %, clipped")
-            << 1.5 << QStringList{"120", "90", "10", "5", "200000", "0", "720"};
+        QTest::addColumn<int>("threads"); // 0: as many as the pool has
+        const QStringList clipped = {"120", "90", "10", "5", "200000", "0", "720"};
+        QTest::newRow("200 %") << 2.0 << QStringList{"20", "10", "10", "5", "300000", "145", "270"}
+                               << 0;
+        QTest::newRow("150 %, clipped") << 1.5 << clipped << 0;
+        QTest::newRow("150 %, clipped, one worker") << 1.5 << clipped << 1;
     }
     void parallelPictureAtADevicePixelRatio() {
         QFETCH(double, ratio);
         QFETCH(QStringList, values);
+        QFETCH(int, threads);
+        RunPool &pool = runPool();
+        const int poolThreads = pool.maxThreadCount();
+        if (threads > 0)
+            pool.setMaxThreadCount(threads);
+        const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(poolThreads); });
         Form4 &f = walkToPlot(*shell, values);
         f.ui()->resize(1100, 800);
         settle();

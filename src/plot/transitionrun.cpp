@@ -360,31 +360,67 @@ QRect TransitionRun::drawSteps(std::uint64_t first, std::uint32_t count, double 
     // The dots' corners, lowest and highest, kept apart from the box: the compiler keeps these in
     // registers, where the box's fields are read and written again around every dot's stores.
     int leftmost = INT_MAX, topmost = INT_MAX, rightmost = INT_MIN, bottommost = INT_MIN;
+    // A dot whose corner floor(p) - h, h = (w - 1) / 2, is whole inside the picture, as nearly
+    // every dot is, has h <= p < size - w + h + 1 in picture pixels: one test on each axis, in
+    // doubles, and p >= 0 there, so that floor() is the conversion's truncation. The others go
+    // through dotCorner() and are cut to the picture.
+    const int h = (w - 1) / 2;
+    const double insideX = h, beyondX = static_cast<double>(right - w + h + 1);
+    const double insideY = h, beyondY = static_cast<double>(rows - w + h + 1);
+    const double perUnitX = geometry.pixelsPerUnitX, perUnitY = geometry.pixelsPerUnitY;
+    const auto corner = [&](int left, int top) {
+        leftmost = std::min(leftmost, left);
+        topmost = std::min(topmost, top);
+        rightmost = std::max(rightmost, left);
+        bottommost = std::max(bottommost, top);
+    };
     std::uint64_t n = plotted;
-    forEachPlotted(
-        setup, first, count, angle, [&](std::uint64_t, const TransitionPoint &p, float x, float y) {
-            int left = 0, top = 0;
-            if (geometry.dotCorner(x, y, w, left, top)) {
-                fillDot(target, left, top, w, right, 0, rows, n == 0 ? firstValue : pointValue);
-                leftmost = std::min(leftmost, left);
-                topmost = std::min(topmost, top);
-                rightmost = std::max(rightmost, left);
-                bottommost = std::max(bottommost, top);
-            }
-            if (rule.hasLine(n)) {
-                std::array<float, 4> e;
-                QPoint from, to;
-                if (levelLineEnds(p, setup.CX, setup.CY, e) &&
-                    geometry.lineEnds(e[0], e[1], e[2], e[3], from, to)) {
-                    geometry.line.trace(from.x(), from.y(), to.x(), to.y(), window, put);
-                    box(std::min(from.x(), to.x()) - lineAcross,
-                        std::min(from.y(), to.y()) - lineAcross,
-                        std::max(from.x(), to.x()) + lineAcross + 1,
-                        std::max(from.y(), to.y()) + lineAcross + 1);
+    // Without level lines, a loop of its own, with fewer values to hold across the arithmetic's
+    // calls.
+    const auto walk = [&](auto withLevels) {
+        constexpr bool levelsToo = decltype(withLevels)::value;
+        forEachPlotted(
+            setup, first, count, angle,
+            [&](std::uint64_t, const TransitionPoint &p, float x, float y) {
+                const uchar value = n == 0 ? firstValue : pointValue;
+                const double px = static_cast<double>(x) * perUnitX;
+                const double py = static_cast<double>(y) * perUnitY;
+                if (px >= insideX && px < beyondX && py >= insideY && py < beyondY) {
+                    const int left = static_cast<int>(px) - h, top = static_cast<int>(py) - h;
+                    if (w == 3) {
+                        uchar *row = bits + top * stride + left;
+                        row[0] = row[1] = row[2] = value;
+                        row[stride] = row[stride + 1] = row[stride + 2] = value;
+                        row[2 * stride] = row[2 * stride + 1] = row[2 * stride + 2] = value;
+                    } else {
+                        fillSquare(target, left, top, w, right, 0, rows, value);
+                    }
+                    corner(left, top);
+                } else if (int left = 0, top = 0; geometry.dotCorner(x, y, w, left, top)) {
+                    fillSquare(target, left, top, w, right, 0, rows, value);
+                    corner(left, top);
                 }
-            }
-            ++n;
-        });
+                if constexpr (levelsToo) {
+                    if (rule.hasLine(n)) {
+                        std::array<float, 4> e;
+                        QPoint from, to;
+                        if (levelLineEnds(p, setup.CX, setup.CY, e) &&
+                            geometry.lineEnds(e[0], e[1], e[2], e[3], from, to)) {
+                            geometry.line.trace(from.x(), from.y(), to.x(), to.y(), window, put);
+                            box(std::min(from.x(), to.x()) - lineAcross,
+                                std::min(from.y(), to.y()) - lineAcross,
+                                std::max(from.x(), to.x()) + lineAcross + 1,
+                                std::max(from.y(), to.y()) + lineAcross + 1);
+                        }
+                    }
+                }
+                ++n;
+            });
+    };
+    if (setup.levelLines)
+        walk(std::true_type{});
+    else
+        walk(std::false_type{});
     plotted = n;
     E1 = angle;
     if (leftmost <= rightmost)
