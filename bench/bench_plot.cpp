@@ -21,7 +21,12 @@
 // Then the ratios 2 / 1, 3 / 1 (one core against one core) and 4 / 1, 5 / 1 (the pool against
 // one core), sample by sample, and those of long runs: whole CALCOLA runs of 1e8 steps as the
 // program makes them (spread over the cores, with the progress window's event loop), without and
-// with level lines, over one core's arithmetic of the same steps. Each long run is made in a child
+// with level lines, over the floor of the cores they run on: the same arithmetic on all of those
+// cores at once, in ns a step of one core (their harmonic mean), so that the floor over the cores
+// is what the cores can do together. Where the cores share the hardware under them, as a virtual
+// machine's do, one core alone may run the arithmetic much faster than each of them does while
+// all work, and faster or slower from one sample to the next, by the core it falls on and the
+// moment: the ratios over one core's floor are given too. Each long run is made in a child
 // process of this program pinned to its cores (sched_setaffinity), its thread pool as wide: on all
 // the cores this process may use at 1920 x 1080, at 3840 x 2160 and at 3840 x 2160 on a desktop
 // scaled to 200 %, and the scaling table on 1, 2, 4, 8 and all cores (shorter runs on fewer cores,
@@ -58,15 +63,18 @@
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -364,6 +372,19 @@ LongRun longRun(Form4 &f, bool levelLines) {
     return {ns / static_cast<double>(transitionSteps(f.AF0)), static_cast<double>(longest) / 1e6};
 }
 
+// The CPUs this process may run on.
+std::vector<int> allowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set))
+                cpus.push_back(c);
+    }
+    return cpus;
+}
+
 // The arithmetic of a run's steps on this thread, in ns a step.
 double floorOf(Form4 &f, std::uint64_t steps) {
     const TransitionSetup setup = setupOf(f, steps, false);
@@ -371,6 +392,40 @@ double floorOf(Form4 &f, std::uint64_t steps) {
     clock.start();
     benchmark::DoNotOptimize(arithmetic(setup));
     return static_cast<double>(clock.nsecsElapsed()) / static_cast<double>(steps);
+}
+
+// The same arithmetic on every core this process may use at once, a thread pinned to each, in ns
+// a step of one core: the cores' harmonic mean, so that it over the cores is what they do
+// together, the machine's limit for the steps while all its cores are busy. Where the cores share
+// what they run on (a virtual machine's, say), each of them is slower while the others work.
+double floorOnAllCores(Form4 &f, std::uint64_t steps) {
+    const TransitionSetup setup = setupOf(f, steps, false);
+    const std::vector<int> cpus = allowedCpus();
+    std::vector<double> ns(cpus.size(), 0);
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    for (std::size_t k = 0; k < cpus.size(); ++k) {
+        threads.emplace_back([&, k] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(cpus[k], &set);
+            pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+            // All begin together: none runs alone while the others start.
+            ready.fetch_add(1);
+            while (ready.load() < static_cast<int>(cpus.size()))
+                std::this_thread::yield();
+            QElapsedTimer clock;
+            clock.start();
+            benchmark::DoNotOptimize(arithmetic(setup));
+            ns[k] = static_cast<double>(clock.nsecsElapsed()) / static_cast<double>(steps);
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    double rate = 0; // steps a nanosecond, all the cores together
+    for (double v : ns)
+        rate += 1 / v;
+    return static_cast<double>(cpus.size()) / rate;
 }
 
 // What one child process measures: on the cores it is pinned to, with as many threads in the
@@ -392,15 +447,22 @@ int longRunsChild(const LongRunsAsked &asked) {
     // activation reads again, and a window made active meanwhile activates it.
     Program program(QString::number(asked.steps - 1), asked.size);
     Form4 &f = program.form4();
-    // The floor on fewer steps: ns a step do not change with their number.
-    const std::uint64_t floorSteps = std::min<std::uint64_t>(asked.steps, 10000000);
+    // The floor on fewer steps: ns a step do not change with their number. It is taken before
+    // the runs and after them, and their mean given: the cores of a shared machine run faster or
+    // slower from one second to the next.
+    const std::uint64_t floorSteps = std::min<std::uint64_t>(asked.steps, 5000000);
     std::printf("device %dx%d threads %d\n", f.ui()->surface->raster().deviceSize().width(),
                 f.ui()->surface->raster().deviceSize().height(), runPool().maxThreadCount());
     for (int k = 0; k < asked.samples; ++k) {
-        std::printf("floor %.4f\n", floorOf(f, floorSteps));
+        const double oneBefore = floorOf(f, floorSteps);
+        const double allBefore = floorOnAllCores(f, floorSteps);
         const LongRun points = longRun(f, false);
-        std::printf("points %.4f %.2f\n", points.nsPerStep, points.longestStallMs);
         const LongRun levels = longRun(f, true);
+        const double allAfter = floorOnAllCores(f, floorSteps);
+        const double oneAfter = floorOf(f, floorSteps);
+        std::printf("floor %.4f\n", (oneBefore + oneAfter) / 2);
+        std::printf("floor-all %.4f\n", (allBefore + allAfter) / 2);
+        std::printf("points %.4f %.2f\n", points.nsPerStep, points.longestStallMs);
         std::printf("levels %.4f %.2f\n", levels.nsPerStep, levels.longestStallMs);
         std::fflush(stdout);
     }
@@ -410,21 +472,8 @@ int longRunsChild(const LongRunsAsked &asked) {
 struct LongRuns {
     bool ok = false;
     QSize device;
-    Samples floor, points, levels, stall;
+    Samples floor, floorAll, points, levels, stall;
 };
-
-// The CPUs this process may run on.
-std::vector<int> allowedCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    std::vector<int> cpus;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        for (int c = 0; c < CPU_SETSIZE; ++c)
-            if (CPU_ISSET(c, &set))
-                cpus.push_back(c);
-    }
-    return cpus;
-}
 
 // Runs the child on the first `cores` of the allowed CPUs and reads its samples.
 LongRuns measureLongRuns(const LongRunsAsked &asked, double scale) {
@@ -458,6 +507,8 @@ LongRuns measureLongRuns(const LongRunsAsked &asked, double scale) {
         const QList<QByteArray> w = line.split(' ');
         if (w.size() >= 2 && w[0] == "floor") {
             runs.floor.values.push_back(w[1].toDouble());
+        } else if (w.size() >= 2 && w[0] == "floor-all") {
+            runs.floorAll.values.push_back(w[1].toDouble());
         } else if (w.size() >= 3 && (w[0] == "points" || w[0] == "levels")) {
             (w[0] == "points" ? runs.points : runs.levels).values.push_back(w[1].toDouble());
             runs.stall.values.push_back(w[2].toDouble());
@@ -467,7 +518,8 @@ LongRuns measureLongRuns(const LongRunsAsked &asked, double scale) {
                 runs.device = QSize(d[0].toInt(), d[1].toInt());
         }
     }
-    runs.ok = !runs.floor.empty() && !runs.points.empty() && !runs.levels.empty();
+    runs.ok = !runs.floor.empty() && !runs.floorAll.empty() && !runs.points.empty() &&
+              !runs.levels.empty();
     return runs;
 }
 
@@ -478,12 +530,18 @@ void printLongRatios(const char *label, const LongRuns &runs, int cores) {
         std::printf("long runs %s: the child failed\n", label);
         return;
     }
-    std::printf("ns/step %s (%dx%d, %d cores): floor %s, long run %s, with level lines %s\n", label,
-                runs.device.width(), runs.device.height(), cores, runs.floor.text("%.2f").c_str(),
+    std::printf("ns/step %s (%dx%d, %d cores): floor %s, on all the cores at once %s, long run %s, "
+                "with level lines %s\n",
+                label, runs.device.width(), runs.device.height(), cores,
+                runs.floor.text("%.2f").c_str(), runs.floorAll.text("%.2f").c_str(),
                 runs.points.text("%.2f").c_str(), runs.levels.text("%.2f").c_str());
     std::printf("ratio long/floor %s %s\n", label,
-                runs.points.over(runs.floor).text("%.3f").c_str());
+                runs.points.over(runs.floorAll).text("%.3f").c_str());
     std::printf("ratio long-levels/floor %s %s\n", label,
+                runs.levels.over(runs.floorAll).text("%.3f").c_str());
+    std::printf("ratio long/one-core-floor %s %s\n", label,
+                runs.points.over(runs.floor).text("%.3f").c_str());
+    std::printf("ratio long-levels/one-core-floor %s %s\n", label,
                 runs.levels.over(runs.floor).text("%.3f").c_str());
     std::printf("longest stall ms %s %s\n", label, runs.stall.text("%.1f").c_str());
 }
