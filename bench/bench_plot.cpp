@@ -704,8 +704,11 @@ int main(int argc, char **argv) {
                     all);
 
     // The scaling table: fewer cores make proportionally shorter runs, at least 1e7 steps.
-    std::printf("scaling at 1920x1080: cores, ns/step without level lines, speed-up, efficiency; "
-                "with level lines, speed-up, efficiency\n");
+    // Beside each speed-up, the share of the limit of those cores that the run reaches: the floor
+    // on all of them at once over the cores, over the run's ns a step, sample by sample. It does
+    // not move with the machine's speed from one child to the next, as the speed-up may.
+    std::printf("scaling at 1920x1080: cores, ns/step without level lines, speed-up, efficiency, "
+                "share of the cores' limit; with level lines, the same\n");
     std::map<int, LongRuns> rows;
     std::vector<int> counts;
     for (int cores : {1, 2, 4, 8})
@@ -728,9 +731,11 @@ int main(int argc, char **argv) {
         }
         const double up = one.points.median() / r.points.median();
         const double upLevels = one.levels.median() / r.levels.median();
-        std::printf("%5d  %s  %5.2f  %3.0f %%   %s  %5.2f  %3.0f %%\n", cores,
-                    r.points.text("%.2f").c_str(), up, 100 * up / cores,
-                    r.levels.text("%.2f").c_str(), upLevels, 100 * upLevels / cores);
+        const double share = 100 * r.floorAll.over(r.points).median() / cores;
+        const double shareLevels = 100 * r.floorAll.over(r.levels).median() / cores;
+        std::printf("%5d  %s  %5.2f  %3.0f %%  %3.0f %%   %s  %5.2f  %3.0f %%  %3.0f %%\n", cores,
+                    r.points.text("%.2f").c_str(), up, 100 * up / cores, share,
+                    r.levels.text("%.2f").c_str(), upLevels, 100 * upLevels / cores, shareLevels);
     }
     if (one.ok)
         std::printf("ratio long-one-core/floor %s\n",
