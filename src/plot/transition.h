@@ -70,8 +70,8 @@ inline bool plottedPoint(const TransitionPoint &p, float CX, float CY, float &x,
     if (outside(p.x, CX) || outside(p.y, CY))
         return false;
     // Inside the bounds, CX + x and CY - y are well within single precision.
-    x = static_cast<float>(CX + p.x);
-    y = static_cast<float>(CY - p.y);
+    x = roundedToSingle(CX + p.x);
+    y = roundedToSingle(CY - p.y);
     return true;
 }
 

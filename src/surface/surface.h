@@ -42,6 +42,23 @@ public:
     virtual RasterSurface *asRaster() { return nullptr; }
 };
 
+// A double-precision result rounded to single precision, for certain. The empty statement after
+// the rounding hides from the compiler that the float came from the double, so that no drawing
+// goes on with the double in its place: GCC 12's vectorizer, packing a point's two coordinates
+// into one register, was seen to leave the rounding out, and a run spread over the cores then put
+// a dot a pixel away from the one the steps drawn in order put there.
+inline float roundedToSingle(double value) {
+    float rounded = static_cast<float>(value);
+#if defined(__x86_64__)
+    asm("" : "+x"(rounded));
+#elif defined(__aarch64__)
+    asm("" : "+w"(rounded));
+#else
+    asm("" : "+m"(rounded));
+#endif
+    return rounded;
+}
+
 // The one rounding of a double-precision result to the single precision in which coordinates are
 // handed to the surface. Values beyond the single-precision range become infinite, which the
 // surface never draws.
@@ -51,5 +68,5 @@ inline float toSingle(double value) {
         return std::numeric_limits<float>::infinity();
     if (value < -limit)
         return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
+    return roundedToSingle(value);
 }
