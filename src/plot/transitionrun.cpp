@@ -652,6 +652,9 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     const double toX = std::min(static_cast<double>(width) + h, kLimit);
     const double fromY = std::max(static_cast<double>(h - w + 1), std::nextafter(-kLimit, 0.0));
     const double toY = std::min(static_cast<double>(height) + h, kLimit);
+    // Nearly every dot is whole inside the picture, h <= p < size - w + h + 1, as in drawSteps().
+    const double insideX = h, beyondX = static_cast<double>(width - w + h + 1);
+    const double insideY = h, beyondY = static_cast<double>(height - w + h + 1);
     const double perUnitX = geometry.pixelsPerUnitX, perUnitY = geometry.pixelsPerUnitY;
     // Without level lines the loop keeps only the dots: a loop of its own, with fewer values to
     // hold across the arithmetic's calls.
@@ -663,11 +666,18 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
                 const std::uint32_t j = plotted++;
                 const double px = static_cast<double>(x) * perUnitX;
                 const double py = static_cast<double>(y) * perUnitY;
-                const bool shows = px >= fromX && px < toX && py >= fromY && py < toY;
-                if (shows) {
+                bool shows = true;
+                if (px >= insideX && px < beyondX && py >= insideY && py < beyondY) [[likely]] {
+                    // Whole inside: p >= 0, and floor() is the conversion's truncation.
+                    raw[dots] = {static_cast<int>(px) - h, static_cast<int>(py) - h};
+                } else if (px >= fromX && px < toX && py >= fromY && py < toY) {
                     // floor(), as in dotCorner().
                     const int ix = static_cast<int>(px), iy = static_cast<int>(py);
                     raw[dots] = {(px < ix ? ix - 1 : ix) - h, (py < iy ? iy - 1 : iy) - h};
+                } else {
+                    shows = false;
+                }
+                if (shows) {
                     if constexpr (levelsToo)
                         rawOrder[dots] = j;
                     ++dots;
