@@ -206,6 +206,15 @@ class LongRunTest : public QObject, public ShellFixture {
 
     // The activation's plot, then the transition curve with level lines when asked, from the
     // given colour index, with runs spread over the pool from the given number of steps on.
+    // The runs' pool as wide as asked (0: as it is) until the guard goes.
+    static auto poolOfWidth(int threads) {
+        RunPool &pool = runPool();
+        const int before = pool.maxThreadCount();
+        if (threads > 0)
+            pool.setMaxThreadCount(threads);
+        return qScopeGuard([&pool, before] { pool.setMaxThreadCount(before); });
+    }
+
     PlotState plotWith(Form4 &f, qint16 colour, bool levelLines, std::uint64_t parallelFrom) {
         f.setParallelFrom(parallelFrom);
         shell->lesson().Miocolor = colour;
@@ -315,11 +324,7 @@ private slots:
         QFETCH(bool, levelLines);
         QFETCH(int, colour);
         QFETCH(int, threads);
-        RunPool &pool = runPool();
-        const int poolThreads = pool.maxThreadCount();
-        if (threads > 0)
-            pool.setMaxThreadCount(threads);
-        const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(poolThreads); });
+        const auto restore = poolOfWidth(threads);
         Form4 &f = walkToPlot(*shell, values);
         QVERIFY(f.ui() != nullptr);
         f.ui()->resize(1100, 800);
@@ -350,11 +355,7 @@ private slots:
         QFETCH(double, ratio);
         QFETCH(QStringList, values);
         QFETCH(int, threads);
-        RunPool &pool = runPool();
-        const int poolThreads = pool.maxThreadCount();
-        if (threads > 0)
-            pool.setMaxThreadCount(threads);
-        const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(poolThreads); });
+        const auto restore = poolOfWidth(threads);
         Form4 &f = walkToPlot(*shell, values);
         f.ui()->resize(1100, 800);
         settle();
