@@ -360,13 +360,8 @@ QRect TransitionRun::drawSteps(std::uint64_t first, std::uint32_t count, double 
     // The dots' corners, lowest and highest, kept apart from the box: the compiler keeps these in
     // registers, where the box's fields are read and written again around every dot's stores.
     int leftmost = INT_MAX, topmost = INT_MAX, rightmost = INT_MIN, bottommost = INT_MIN;
-    // A dot whose corner floor(p) - h, h = (w - 1) / 2, is whole inside the picture, as nearly
-    // every dot is, has h <= p < size - w + h + 1 in picture pixels: one test on each axis, in
-    // doubles, and p >= 0 there, so that floor() is the conversion's truncation. The others go
-    // through dotCorner() and are cut to the picture.
-    const int h = (w - 1) / 2;
-    const double insideX = h, beyondX = static_cast<double>(right - w + h + 1);
-    const double insideY = h, beyondY = static_cast<double>(rows - w + h + 1);
+    // Nearly every dot whole inside, its corner by truncation; the others cut to the picture.
+    const RasterGeometry::WholeDots whole(w, right, rows);
     const double perUnitX = geometry.pixelsPerUnitX, perUnitY = geometry.pixelsPerUnitY;
     const auto corner = [&](int left, int top) {
         leftmost = std::min(leftmost, left);
@@ -385,16 +380,12 @@ QRect TransitionRun::drawSteps(std::uint64_t first, std::uint32_t count, double 
                 const uchar value = n == 0 ? firstValue : pointValue;
                 const double px = static_cast<double>(x) * perUnitX;
                 const double py = static_cast<double>(y) * perUnitY;
-                if (px >= insideX && px < beyondX && py >= insideY && py < beyondY) {
-                    const int left = static_cast<int>(px) - h, top = static_cast<int>(py) - h;
-                    if (w == 3) {
-                        uchar *row = bits + top * stride + left;
-                        row[0] = row[1] = row[2] = value;
-                        row[stride] = row[stride + 1] = row[stride + 2] = value;
-                        row[2 * stride] = row[2 * stride + 1] = row[2 * stride + 2] = value;
-                    } else {
+                if (whole.hold(px, py)) {
+                    const int left = whole.cornerOf(px), top = whole.cornerOf(py);
+                    if (w == 3)
+                        fillDot3(bits, stride, left, top, value);
+                    else
                         fillSquare(target, left, top, w, right, 0, rows, value);
-                    }
                     corner(left, top);
                 } else if (int left = 0, top = 0; geometry.dotCorner(x, y, w, left, top)) {
                     fillSquare(target, left, top, w, right, 0, rows, value);
@@ -652,9 +643,8 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
     const double toX = std::min(static_cast<double>(width) + h, kLimit);
     const double fromY = std::max(static_cast<double>(h - w + 1), std::nextafter(-kLimit, 0.0));
     const double toY = std::min(static_cast<double>(height) + h, kLimit);
-    // Nearly every dot is whole inside the picture, h <= p < size - w + h + 1, as in drawSteps().
-    const double insideX = h, beyondX = static_cast<double>(width - w + h + 1);
-    const double insideY = h, beyondY = static_cast<double>(height - w + h + 1);
+    // Nearly every dot is whole inside the picture, its corner by truncation.
+    const RasterGeometry::WholeDots whole(w, width, height);
     const double perUnitX = geometry.pixelsPerUnitX, perUnitY = geometry.pixelsPerUnitY;
     // Without level lines the loop keeps only the dots: a loop of its own, with fewer values to
     // hold across the arithmetic's calls.
@@ -667,9 +657,8 @@ void TransitionRun::compute(Chunk &c, const Batch &b) {
                 const double px = static_cast<double>(x) * perUnitX;
                 const double py = static_cast<double>(y) * perUnitY;
                 bool shows = true;
-                if (px >= insideX && px < beyondX && py >= insideY && py < beyondY) [[likely]] {
-                    // Whole inside: p >= 0, and floor() is the conversion's truncation.
-                    raw[dots] = {static_cast<int>(px) - h, static_cast<int>(py) - h};
+                if (whole.hold(px, py)) [[likely]] {
+                    raw[dots] = {whole.cornerOf(px), whole.cornerOf(py)};
                 } else if (px >= fromX && px < toX && py >= fromY && py < toY) {
                     // floor(), as in dotCorner().
                     const int ix = static_cast<int>(px), iy = static_cast<int>(py);

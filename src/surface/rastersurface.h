@@ -48,6 +48,21 @@ struct RasterGeometry {
         top = (py < iy ? iy - 1 : iy) - (w - 1) / 2;
         return true;
     }
+    // The dots w picture pixels across whose corner floor(p) - h, h = (w - 1) / 2, lies whole
+    // inside a picture of the given size, as nearly every dot of a plot does: h <= p < size - w +
+    // h + 1 in picture pixels on each axis. There p >= 0, so that the corner is the conversion's
+    // truncation: one test on each axis and no floor() for those. The others go by dotCorner().
+    struct WholeDots {
+        WholeDots(int w, int width, int height)
+            : half((w - 1) / 2), fromX(half), toX(static_cast<double>(width - w + half + 1)),
+              fromY(half), toY(static_cast<double>(height - w + half + 1)) {}
+        bool hold(double px, double py) const {
+            return px >= fromX && px < toX && py >= fromY && py < toY;
+        }
+        int cornerOf(double p) const { return static_cast<int>(p) - half; }
+        int half;
+        double fromX, toX, fromY, toY;
+    };
     // The whole-pixel ends of a line from (x1, y1) to (x2, y2), brought in from far outside;
     // false when nothing of it can show.
     bool lineEnds(float x1, float y1, float x2, float y2, QPoint &from, QPoint &to) const;
@@ -110,18 +125,23 @@ inline void fillSquare(const PicturePixels &pixels, int left, int top, int w, in
         std::memset(row, value, static_cast<std::size_t>(n));
 }
 
-// The same, the usual dot three pixels across and whole inside written straight, where it is
-// drawn: no call for each dot, and the picture's address and stride taken once, as the dot's
-// stores could otherwise be theirs.
+// The usual dot, three pixels across, whole inside the picture at (left, top): written straight,
+// from the picture's address and stride as the caller holds them, the dot's stores could
+// otherwise be theirs.
+Q_ALWAYS_INLINE void fillDot3(uchar *bits, qsizetype stride, int left, int top, uchar value) {
+    uchar *row = bits + top * stride + left;
+    row[0] = row[1] = row[2] = value;
+    row[stride] = row[stride + 1] = row[stride + 2] = value;
+    row[2 * stride] = row[2 * stride + 1] = row[2 * stride + 2] = value;
+}
+
+// The same as fillSquare(), the usual dot three pixels across and whole inside written straight,
+// where it is drawn: no call for each dot.
 Q_ALWAYS_INLINE void fillDot(const PicturePixels &pixels, int left, int top, int w, int right,
                              int rowsFrom, int rowsTo, uchar value) {
     if (w == 3 && static_cast<unsigned>(left) <= static_cast<unsigned>(right - 3) &&
         top >= rowsFrom && top <= rowsTo - 3) {
-        const qsizetype stride = pixels.stride;
-        uchar *row = pixels.bits + top * stride + left;
-        row[0] = row[1] = row[2] = value;
-        row[stride] = row[stride + 1] = row[stride + 2] = value;
-        row[2 * stride] = row[2 * stride + 1] = row[2 * stride + 2] = value;
+        fillDot3(pixels.bits, pixels.stride, left, top, value);
         return;
     }
     fillSquare(pixels, left, top, w, right, rowsFrom, rowsTo, value);
