@@ -385,13 +385,17 @@ std::vector<int> allowedCpus() {
     return cpus;
 }
 
-// The arithmetic of a run's steps on this thread, in ns a step.
-double floorOf(Form4 &f, std::uint64_t steps) {
-    const TransitionSetup setup = setupOf(f, steps, false);
+// The arithmetic of the setup's steps on this thread, in ns a step.
+double nsPerStep(const TransitionSetup &setup) {
     QElapsedTimer clock;
     clock.start();
     benchmark::DoNotOptimize(arithmetic(setup));
-    return static_cast<double>(clock.nsecsElapsed()) / static_cast<double>(steps);
+    return static_cast<double>(clock.nsecsElapsed()) / static_cast<double>(setup.steps);
+}
+
+// The arithmetic of a run's steps on this thread, in ns a step.
+double floorOf(Form4 &f, std::uint64_t steps) {
+    return nsPerStep(setupOf(f, steps, false));
 }
 
 // The same arithmetic on every core this process may use at once, a thread pinned to each, in ns
@@ -414,10 +418,7 @@ double floorOnAllCores(Form4 &f, std::uint64_t steps) {
             ready.fetch_add(1);
             while (ready.load() < static_cast<int>(cpus.size()))
                 std::this_thread::yield();
-            QElapsedTimer clock;
-            clock.start();
-            benchmark::DoNotOptimize(arithmetic(setup));
-            ns[k] = static_cast<double>(clock.nsecsElapsed()) / static_cast<double>(steps);
+            ns[k] = nsPerStep(setup);
         });
     }
     for (std::thread &t : threads)
@@ -430,8 +431,8 @@ double floorOnAllCores(Form4 &f, std::uint64_t steps) {
 
 // What one child process measures: on the cores it is pinned to, with as many threads in the
 // pool, a plot screen of the given logical size (on a desktop scaled as QT_SCALE_FACTOR says) and
-// long runs of the given steps. Each sample is the floor, then the run without and with level
-// lines, one line each.
+// long runs of the given steps. Each sample is the run without and with level lines, between the
+// floors on one core and on all of them, one line each.
 struct LongRunsAsked {
     int cores = 1;
     QSize size;
