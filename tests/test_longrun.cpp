@@ -204,8 +204,6 @@ class LongRunTest : public QObject, public ShellFixture {
 
     RasterSurface &raster(Form4 &f) { return f.ui()->surface->raster(); }
 
-    // The activation's plot, then the transition curve with level lines when asked, from the
-    // given colour index, with runs spread over the pool from the given number of steps on.
     // The runs' pool as wide as asked (0: as it is) until the guard goes.
     static auto poolOfWidth(int threads) {
         RunPool &pool = runPool();
@@ -215,6 +213,8 @@ class LongRunTest : public QObject, public ShellFixture {
         return qScopeGuard([&pool, before] { pool.setMaxThreadCount(before); });
     }
 
+    // The activation's plot, then the transition curve with level lines when asked, from the
+    // given colour index, with runs spread over the pool from the given number of steps on.
     PlotState plotWith(Form4 &f, qint16 colour, bool levelLines, std::uint64_t parallelFrom) {
         f.setParallelFrom(parallelFrom);
         shell->lesson().Miocolor = colour;
@@ -455,10 +455,7 @@ private slots:
         QFETCH(bool, levelLines);
         QFETCH(int, workers);
         // On two threads the serial drawing to compare with takes about as long as the run.
-        RunPool &pool = runPool();
-        const int threads = pool.maxThreadCount();
-        pool.setMaxThreadCount(workers);
-        const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
+        const auto restore = poolOfWidth(workers);
 
         Form4 &f = walkToPlot(*shell);
         f.ui()->resize(1100, 800);
