@@ -314,9 +314,12 @@ screen_rules() {
             -format %c histogram:info:- | sed 's/ *#.*//'
     }
     settled() {
-        local last now
+        local last now end=$((SECONDS + 30))
         last=$(histogram) || return 1
-        until now=$(histogram) && [ "$now" = "$last" ]; do last=$now; done
+        until now=$(histogram) && [ "$now" = "$last" ]; do
+            [ "$SECONDS" -lt "$end" ] || return 1
+            last=$now
+        done
         echo "$now"
     }
     # Where the plot is drawn: the shot's pixels of another colour than the background, white.
@@ -328,7 +331,7 @@ screen_rules() {
     }
     counts() { awk -F: '{print $1 + 0}' | sort -n | tr '\n' ' '; }
     local before after moved
-    before=$(settled)
+    before=$(settled) || fail "the plot does not settle"
     cp "$out/native-plot.png" "$out/native-before-minimize.png"
     shell 'curvaScreens.find("Form4").minimize(), true' >/dev/null || fail "Form4 not minimized"
     # the shell gives the focus to the window below, Form3, whose activation runs
@@ -339,7 +342,7 @@ screen_rules() {
     eventually is_state "Form4;Form4;none" || fail "Form4 restored is not active on top: $(state)"
     # Form4 active after Form3 runs its activation: the same plot drawn again over the retained
     # one in the colours the colour index has moved on to, on the same pixels in the same numbers.
-    after=$(settled)
+    after=$(settled) || fail "the plot restored does not settle"
     drawn "$out/native-before-minimize.png" && drawn "$out/native-plot.png" || fail "no masks"
     moved=$(compare -metric AE "$out/native-before-minimize-mask.png" "$out/native-plot-mask.png" \
         null: 2>&1)
